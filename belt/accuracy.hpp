@@ -5,7 +5,7 @@
 // relative error from there up to the largest REAL, where the ends grow
 // with x0, and how far a lower end dips below zero.
 
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 #include "belt/table.hpp"
 
 #include <array>

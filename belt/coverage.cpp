@@ -1,6 +1,6 @@
 #include "belt/coverage.hpp"
 
-#include "belt/acceptance.hpp"
+#include "belt/levels.hpp"
 
 namespace fcbelt {
 

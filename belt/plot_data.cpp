@@ -1,7 +1,7 @@
 #include "belt/plot_data.hpp"
 
 #include "belt/accuracy.hpp"
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 
 #include <cstdio>
 #include <fstream>

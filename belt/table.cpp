@@ -6,6 +6,16 @@
 
 namespace fcbelt {
 
+BeltRow belt_row(double x0) {
+    BeltRow row{};
+    for (int k = 0; k < level_count; ++k) {
+        const Interval interval = confidence_interval(x0, levels()[k]);
+        row[2 * k] = interval.lower;
+        row[2 * k + 1] = interval.upper;
+    }
+    return row;
+}
+
 BeltTable tabulate(const std::vector<float>& grid) {
     if (grid.size() != grid_points) throw std::invalid_argument("the belt needs 62 grid values");
     BeltTable table{};

@@ -4,7 +4,7 @@
 // interval ends, all single precision, interpolated with DIVDIF of order
 // 2 exactly as the program does.
 
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 #include "calc/belt_table.hpp"
 
 #include <array>

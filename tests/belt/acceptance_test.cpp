@@ -1,4 +1,4 @@
-#include "belt/acceptance.hpp"
+#include "belt/levels.hpp"
 #include "belt_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "belt/acceptance.hpp"
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
+#include "belt/levels.hpp"
 #include "belt_test_support.hpp"
 #include "known_values.hpp"
 

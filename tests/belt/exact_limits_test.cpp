@@ -5,7 +5,7 @@
 // holds probability cl, and a limit is where x0 leaves the regions, found
 // by bisection on mu. No root finder, no closed form, no Boost.
 
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 #include "belt/levels.hpp"
 
 #include <gtest/gtest.h>

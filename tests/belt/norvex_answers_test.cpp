@@ -4,7 +4,7 @@
 // and from 10 up to the largest REAL in relative error, at any sigma.
 
 #include "belt/accuracy.hpp"
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 #include "belt_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // accurate as promised when the program interpolates it.
 
 #include "belt/accuracy.hpp"
-#include "belt/confidence.hpp"
+#include "belt/levels.hpp"
 #include "belt/grid_search.hpp"
 #include "belt/number_text.hpp"
 #include "belt/table_file.hpp"

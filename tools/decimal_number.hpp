@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fcbelt {
+namespace fctools {
 
 enum class NumberProblem {
     none,
@@ -33,4 +33,4 @@ std::string quoted(std::string_view text);
 // Appends the shortest text that reads back to the same double.
 void append_number(std::string& out, double value);
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -5,13 +5,16 @@
 // fraction, any other a percentage; every level lies strictly between 0
 // and 1.
 
-#include "belt/levels.hpp"
+#include "model/level.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fcbelt {
+namespace fctools {
+
+using fc::Interval;
+using fc::Level;
 
 struct LevelList {
     std::vector<Level> levels;
@@ -23,4 +26,4 @@ LevelList read_level_list(std::string_view list);
 // The calculator's four levels, 68.27 % (erf(1/sqrt 2)) first.
 std::vector<Level> default_levels();
 
-}  // namespace fcbelt
+}  // namespace fctools

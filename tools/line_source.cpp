@@ -1,11 +1,11 @@
-#include "belt/line_source.hpp"
+#include "tools/line_source.hpp"
 
 #include "textio/fd_ready.hpp"
 
 #include <errno.h>
 #include <unistd.h>
 
-namespace fcbelt {
+namespace fctools {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool LineSource::next(Line& line) {
     }
 }
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace fcbelt {
+namespace fctools {
 
 // Longer lines are not kept: they come back empty, marked too long.
 inline constexpr std::size_t longest_line = 1 << 20;
@@ -40,4 +40,4 @@ private:
     int error_ = 0;
 };
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -1,10 +1,10 @@
-#include "belt/decimal_number.hpp"
+#include "tools/decimal_number.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace fcbelt {
+namespace fctools {
 
 DecimalNumber read_decimal(std::string_view text) {
     // std::from_chars takes a minus sign but no plus.
@@ -46,4 +46,4 @@ void append_number(std::string& out, double value) {
     out.append(buffer, end);
 }
 
-}  // namespace fcbelt
+}  // namespace fctools

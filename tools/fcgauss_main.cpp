@@ -5,12 +5,12 @@
 //   fcgauss [--cl LIST] [--format text|csv|json] X SIGMA [X SIGMA ...]
 //   fcgauss [--cl LIST] [--format text|csv|json] -f FILE     (- for standard input)
 
-#include "belt/confidence.hpp"
-#include "belt/decimal_number.hpp"
-#include "belt/interval_report.hpp"
-#include "belt/level_list.hpp"
-#include "belt/line_source.hpp"
-#include "belt/measurement.hpp"
+#include "model/gauss.hpp"
+#include "tools/decimal_number.hpp"
+#include "tools/interval_report.hpp"
+#include "tools/level_list.hpp"
+#include "tools/line_source.hpp"
+#include "tools/measurement.hpp"
 #include "textio/fd_write.hpp"
 
 #include <fcntl.h>
@@ -25,7 +25,8 @@
 
 namespace {
 
-using namespace fcbelt;
+using namespace fctools;
+using fc::measured_interval;
 
 constexpr int all_answered = 0;
 constexpr int some_refused = 1;

@@ -1,11 +1,11 @@
-#include "belt/measurement.hpp"
+#include "tools/measurement.hpp"
 
-#include "belt/decimal_number.hpp"
+#include "tools/decimal_number.hpp"
 
 #include <cmath>
 #include <vector>
 
-namespace fcbelt {
+namespace fctools {
 
 namespace {
 
@@ -64,4 +64,4 @@ MeasurementReading read_measurement_line(std::string_view line) {
     return read_measurement(fields.texts[0], fields.texts[1]);
 }
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -8,14 +8,17 @@
 //   csv   the header x,sigma,cl,lower,upper and a row per measurement and level
 //   json  one array of objects with those keys
 
-#include "belt/confidence.hpp"
-#include "belt/measurement.hpp"
+#include "model/level.hpp"
+#include "tools/measurement.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fcbelt {
+namespace fctools {
+
+using fc::Interval;
+using fc::Level;
 
 enum class Format { text, csv, json };
 
@@ -37,4 +40,4 @@ private:
     bool first_ = true;
 };
 
-}  // namespace fcbelt
+}  // namespace fctools

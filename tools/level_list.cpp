@@ -1,11 +1,12 @@
-#include "belt/level_list.hpp"
+#include "tools/level_list.hpp"
 
-#include "belt/decimal_number.hpp"
+#include "tools/decimal_number.hpp"
+#include "belt/levels.hpp"
 
 #include <charconv>
 #include <limits>
 
-namespace fcbelt {
+namespace fctools {
 
 namespace {
 
@@ -56,7 +57,7 @@ LevelList read_level_list(std::string_view list) {
             result.problem = level_problem(item, "is not strictly between 0 and 100 %");
             return result;
         }
-        result.levels.push_back(level_with_content(cl.value));
+        result.levels.push_back(fc::level_with_content(cl.value));
         if (comma == std::string_view::npos) return result;
         start = comma + 1;
     }
@@ -66,8 +67,8 @@ LevelList read_level_list(std::string_view list) {
 // named in --cl gives the same ends as the same level by default.
 std::vector<Level> default_levels() {
     std::vector<Level> all;
-    for (const Level& level : levels()) all.push_back(level_with_content(level.cl));
+    for (const Level& level : fcbelt::levels()) all.push_back(fc::level_with_content(level.cl));
     return all;
 }
 
-}  // namespace fcbelt
+}  // namespace fctools

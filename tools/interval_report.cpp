@@ -1,10 +1,10 @@
-#include "belt/interval_report.hpp"
+#include "tools/interval_report.hpp"
 
-#include "belt/decimal_number.hpp"
+#include "tools/decimal_number.hpp"
 
 #include <array>
 
-namespace fcbelt {
+namespace fctools {
 
 namespace {
 
@@ -106,4 +106,4 @@ void IntervalReport::end(std::string& out) {
     if (format_ == Format::json) out += first_ ? "]\n" : "\n]\n";
 }
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fcbelt {
+namespace fctools {
 
 struct Measurement {
     double x = 0;
@@ -28,4 +28,4 @@ MeasurementReading read_measurement(std::string_view x_text, std::string_view si
 // before the line's end is ignored.
 MeasurementReading read_measurement_line(std::string_view line);
 
-}  // namespace fcbelt
+}  // namespace fctools

@@ -1,13 +1,13 @@
-#include "belt/acceptance.hpp"
+#include "model/gauss.hpp"
 
-#include "belt/root.hpp"
+#include "model/root.hpp"
 
 #include <boost/math/distributions/normal.hpp>
 
 #include <cmath>
 #include <limits>
 
-namespace fcbelt {
+namespace fc {
 
 namespace {
 
@@ -54,4 +54,4 @@ Acceptance acceptance_interval(double mu, const Level& level) {
     return {lower_end_matching(mu, x2), x2};
 }
 
-}  // namespace fcbelt
+}  // namespace fc

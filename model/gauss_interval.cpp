@@ -1,14 +1,13 @@
-#include "belt/confidence.hpp"
+#include "model/gauss.hpp"
 
-#include "belt/acceptance.hpp"
-#include "belt/root.hpp"
+#include "model/root.hpp"
 
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/special_functions/erf.hpp>
 
 #include <cmath>
 
-namespace fcbelt {
+namespace fc {
 
 // At mu = 0 the acceptance interval reaches down to minus infinity, so
 // its upper end is the one-sided quantile. Below 50 % that quantile is
@@ -91,14 +90,4 @@ Interval measured_interval(double x, double sigma, const Level& level) {
     return {unit.lower * sigma, unit.upper * sigma};
 }
 
-BeltRow belt_row(double x0) {
-    BeltRow row{};
-    for (int k = 0; k < level_count; ++k) {
-        const Interval interval = confidence_interval(x0, levels()[k]);
-        row[2 * k] = interval.lower;
-        row[2 * k + 1] = interval.upper;
-    }
-    return row;
-}
-
-}  // namespace fcbelt
+}  // namespace fc

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace fcbelt {
+namespace fc {
 
 // Far below the 1e-10 the belt promises; the functions solved here are
 // smooth tail probabilities, so this costs only a step or two more.
@@ -47,4 +47,4 @@ double find_root_in_proven_bracket(F f, double lo, double hi) {
     return find_root(f, lo, hi, f_lo, f_hi);
 }
 
-}  // namespace fcbelt
+}  // namespace fc
