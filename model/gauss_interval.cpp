@@ -46,8 +46,12 @@ namespace {
 
 // The mu whose acceptance interval, starting at x0 = -depth < 0, reaches
 // t above mu: t^2 = mu^2 + 2 mu depth, solved without cancellation or
-// overflow for every depth a double can hold.
-double mean_reaching(double depth, double t) { return 0.5 * t * t / (0.5 * depth + 0.5 * std::hypot(depth, t)); }
+// overflow for every depth a double can hold. At t = 0 the halved
+// denominator of the smallest depth, 5e-324, rounds to zero: mu is 0.
+double mean_reaching(double depth, double t) {
+    if (t == 0) return 0.0;
+    return 0.5 * t * t / (0.5 * depth + 0.5 * std::hypot(depth, t));
+}
 
 }  // namespace
 
