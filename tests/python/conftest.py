@@ -1,0 +1,52 @@
+"""What the module's tests share: the built tools to compare against, and
+exact comparison of doubles.
+
+ctest sets PYTHONPATH to the module's build directory and names the tools
+in FCGAUSS and FCPOISSON (the latter only when the build tree has it).
+"""
+
+import csv
+import os
+import struct
+import subprocess
+
+import pytest
+
+
+def tool_path(variable):
+    path = os.environ.get(variable, "")
+    return path if path and os.access(path, os.X_OK) else None
+
+
+@pytest.fixture(scope="session")
+def fcgauss():
+    path = tool_path("FCGAUSS")
+    if path is None:
+        pytest.fail("FCGAUSS does not name the built fcgauss (ctest sets it)")
+    return path
+
+
+@pytest.fixture(scope="session")
+def fcpoisson():
+    path = tool_path("FCPOISSON")
+    if path is None:
+        pytest.skip("this build tree has no fcpoisson")
+    return path
+
+
+def run_csv(command):
+    """Runs a tool with --format csv; returns its rows as dicts, its exit
+    status and its standard error."""
+    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    rows = list(csv.DictReader(done.stdout.splitlines()))
+    return rows, done.returncode, done.stderr
+
+
+def bits(value):
+    """A double's 64 bits: equal bits are the same double, -0.0 and NaN
+    included."""
+    return struct.pack("<d", float(value))
+
+
+def same_double(a, b):
+    return bits(a) == bits(b)
