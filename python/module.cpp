@@ -4,6 +4,10 @@
 #include "python/functions.hpp"
 
 PYBIND11_MODULE(norvex, module) {
+    // Each docstring starts with the signature as a user calls it; pybind11's
+    // own would show the arguments as untyped handles.
+    pybind11::options options;
+    options.disable_function_signatures();
     module.doc() =
         "Exact Feldman-Cousins confidence intervals on numpy arrays.\n"
         "\n"

@@ -1,0 +1,108 @@
+"""Every bad argument raises, naming the argument, the index of its first
+bad element and that element's value; never a NaN in the results."""
+
+import math
+import re
+
+import numpy as np
+import pytest
+
+import norvex
+
+nan, inf = math.nan, math.inf
+
+# (function, arguments, the whole message)
+VALUE_ERRORS = [
+    (norvex.gauss_interval, (nan, 1), "x = nan is not a number"),
+    (norvex.gauss_interval, ([1, 2, inf], 1), "x[2] = inf is infinite"),
+    (norvex.gauss_interval, ([[1, 2], [3, -inf]], 1), "x[1, 1] = -inf is infinite"),
+    (norvex.gauss_interval, (np.float32(nan), 1), "x = nan is not a number"),
+    (norvex.gauss_interval, (1, 0), "sigma = 0 is not positive"),
+    (norvex.gauss_interval, (1, [1, -0.0]), "sigma[1] = -0.0 is not positive"),
+    (norvex.gauss_interval, (1, np.array([3, 2, -1, 0], dtype=np.int8)), "sigma[2] = -1 is not positive"),
+    (norvex.gauss_interval, (1, inf), "sigma = inf is infinite"),
+    (norvex.gauss_interval, (1, nan), "sigma = nan is not a number"),
+    (norvex.gauss_interval, (1, 1, 0), "cl = 0 is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (1, 1, 1), "cl = 1 is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (1, 1, 90), "cl = 90 is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (1, 1, -0.1), "cl = -0.1 is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (1, 1, nan), "cl = nan is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (1, 1, [[0.9], [1.0]]), "cl[1, 0] = 1.0 is not strictly between 0 and 1"),
+    (norvex.gauss_interval, (10**400, 1), "x = 1" + "0" * 400 + " lies beyond the largest double"),
+    (norvex.gauss_interval, ([1, -10**400], 1), "x[1] = -1" + "0" * 400 + " lies beyond the largest double"),
+    (norvex.gauss_acceptance, (-1,), "mu = -1 is negative"),
+    (norvex.gauss_acceptance, ([0, 1, -1e-300],), "mu[2] = -1e-300 is negative"),
+    (norvex.gauss_acceptance, (inf,), "mu = inf is infinite"),
+    (norvex.gauss_acceptance, (1, 1.5), "cl = 1.5 is not strictly between 0 and 1"),
+    # The ends of an interval, not its arguments, beyond the largest double:
+    # each argument's element at the first such place, in its own indices.
+    (norvex.gauss_interval, ([1, 1.7e308], [[1], [1e308]]),
+     "x[1] = 1.7e+308, sigma[1, 0] = 1e+308, cl = 0.9: an end of the interval lies beyond the largest double"),
+]
+
+
+@pytest.mark.parametrize("function, arguments, message", VALUE_ERRORS)
+def test_a_bad_value_raises_value_error_naming_it(function, arguments, message):
+    with pytest.raises(ValueError) as raised:
+        function(*arguments)
+    assert str(raised.value) == message
+
+
+def test_the_first_bad_element_is_first_in_the_arguments_own_order():
+    x = np.array([[1.0, nan], [inf, 1.0]]).T  # as x reads: [[1, inf], [nan, 1]]
+    with pytest.raises(ValueError, match=re.escape("x[0, 1] = inf is infinite")):
+        norvex.gauss_interval(x, 1)
+    with pytest.raises(ValueError, match=re.escape("x[1] = inf is infinite")):
+        norvex.gauss_interval(np.array([inf, inf, 0.0])[::-1], 1)
+
+
+def test_arguments_are_checked_in_order():
+    with pytest.raises(ValueError, match="^x = nan"):
+        norvex.gauss_interval(nan, 0, 2)
+    with pytest.raises(ValueError, match="^sigma = 0"):
+        norvex.gauss_interval(1, 0, 2)
+
+
+TYPE_ERRORS = [
+    (norvex.gauss_interval, ("1.5", 1), "x must be a number or an array of numbers (integers or reals), not a str"),
+    (norvex.gauss_interval, (None, 1), "x = None is not a number"),
+    (norvex.gauss_interval, (1, True), "sigma must be a number or an array of numbers (integers or reals), not a bool"),
+    (norvex.gauss_interval, (1, [True, False]),
+     "sigma must be a number or an array of numbers (integers or reals), not an array of bool"),
+    (norvex.gauss_interval, (1j, 1), "x must be a number or an array of numbers (integers or reals), not a complex"),
+    (norvex.gauss_interval, (np.array(["1"]), 1),
+     "x must be a number or an array of numbers (integers or reals), not an array of <U1"),
+    (norvex.gauss_interval, ([1, None], 1), "x[1] = None is not a number"),
+    (norvex.gauss_interval, ([[10**30, 1], [2, "3"]], 1), "x[1, 1] = '3' is not a number"),
+    (norvex.gauss_acceptance, (np.array([1, 2], dtype="timedelta64[s]"),),
+     "mu must be a number or an array of numbers (integers or reals), not an array of timedelta64[s]"),
+]
+
+
+@pytest.mark.parametrize("function, arguments, message", TYPE_ERRORS)
+def test_a_value_that_is_no_number_raises_type_error(function, arguments, message):
+    with pytest.raises(TypeError) as raised:
+        function(*arguments)
+    assert str(raised.value) == message
+
+
+def test_shapes_that_do_not_broadcast_raise_value_error_naming_them():
+    with pytest.raises(ValueError) as raised:
+        norvex.gauss_interval(np.ones(3), np.ones((2, 2)), [0.9])
+    assert str(raised.value) == "x of shape (3,), sigma of shape (2, 2), cl of shape (1,): shapes that do not broadcast together"
+
+
+def test_a_model_failure_raises_value_error_naming_the_element():
+    # A double cannot hold an acceptance interval's width this far out.
+    with pytest.raises(ValueError, match=re.escape("mu[1] = 1e+20, cl = 0.9: the model cannot compute it")):
+        norvex.gauss_acceptance([1, 1e20])
+
+
+def test_wrong_calls_raise_type_error():
+    with pytest.raises(TypeError):
+        norvex.gauss_interval(1)
+    with pytest.raises(TypeError):
+        norvex.gauss_interval(1, 1, 0.9, 4)
+    with pytest.raises(TypeError):
+        norvex.gauss_interval(1, sigma=1, level=0.9)
+    assert norvex.gauss_interval(sigma=2, x=1, cl=0.95) == norvex.gauss_interval(1, 2, 0.95)

@@ -1,0 +1,90 @@
+"""Large and many calls: a million elements at once with the GIL free for
+other threads, and no memory kept over a hundred thousand small calls."""
+
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import norvex
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * 4096
+
+
+def test_a_million_elements_in_one_call_while_other_threads_run():
+    rng = np.random.default_rng(11)
+    x = rng.normal(1.0, 2.0, 1_000_000)
+    sigma = rng.uniform(0.5, 2.0, 1_000_000)
+    results = {}
+
+    def compute():
+        results["started"] = time.monotonic()
+        results["ends"] = norvex.gauss_interval(x, sigma, 0.9)
+        results["finished"] = time.monotonic()
+
+    worker = threading.Thread(target=compute)
+    worker.start()
+    # While the C++ loop runs this thread keeps running; were the GIL held,
+    # it would stand still for the whole call.
+    beats = []
+    while worker.is_alive():
+        beats.append(time.monotonic())
+        time.sleep(0.001)
+    worker.join()
+    during = [t for t in beats if results["started"] < t < results["finished"]]
+    duration = results["finished"] - results["started"]
+    gaps = np.diff([results["started"], *during, results["finished"]])
+    assert gaps.max() < duration / 2, (duration, gaps.max())
+
+    lower, upper = results["ends"]
+    assert lower.shape == upper.shape == (1_000_000,)
+    assert np.isfinite(lower).all() and np.isfinite(upper).all() and (lower <= upper).all()
+    for i in rng.choice(1_000_000, 200, replace=False):
+        assert (lower[i], upper[i]) == norvex.gauss_interval(x[i], sigma[i], 0.9)
+
+
+def small_calls():
+    """One round of the small calls a user's loop makes, failing ones too."""
+    x = np.array([0.5, 1.5, -1.0])
+    norvex.gauss_interval(1.2, 0.5)
+    norvex.gauss_interval(x, 1.0, [[0.9], [0.95]])
+    norvex.gauss_acceptance([0.0, 1.0])
+    for bad in [(np.nan, 1.0), (x, [1.0, 0.0, 1.0]), (x, np.ones(2)), (10**400, 1), ([1, None], 1), (1.7e308, 1e308)]:
+        try:
+            norvex.gauss_interval(*bad)
+        except (ValueError, TypeError):
+            pass
+
+
+def test_memory_stays_flat_over_a_hundred_thousand_small_calls():
+    x = np.array([0.5, 1.5, -1.0])
+    references = sys.getrefcount(x)
+    for _ in range(2_000):
+        small_calls()
+    before = resident_bytes()
+    for _ in range(100_000 // 10):  # ten calls a round
+        small_calls()
+    grown = resident_bytes() - before
+    # A reference kept by each call, of the smallest object, would add
+    # over 2 MB; a result array, 10 MB.
+    assert grown < 1_000_000, grown
+    assert sys.getrefcount(x) == references
+
+
+def test_arguments_and_results_hold_no_references_but_their_own():
+    x = np.linspace(0, 3, 5)
+    sigma = np.ones(5)
+    before = sys.getrefcount(x), sys.getrefcount(sigma)
+    for _ in range(1000):
+        lower, upper = norvex.gauss_interval(x, sigma)
+        try:
+            norvex.gauss_interval(x, -sigma)
+        except ValueError:
+            pass
+    assert (sys.getrefcount(x), sys.getrefcount(sigma)) == before
+    assert sys.getrefcount(lower) == 2  # the name and getrefcount's argument
