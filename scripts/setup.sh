@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (run) or testing (test) needs,
-# when they are missing. Nothing comes from anywhere but Debian's archive.
+# and any others named after that word, when they are missing. Nothing
+# comes from anywhere but Debian's archive.
+#
+#   setup.sh [run|test] [PACKAGE...]
 set -euo pipefail
 
 packages=(cmake make g++ libboost-dev)
 if [[ "${1:-run}" == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev strace gnuplot-nox clang libclang-rt-14-dev)
+  # The Python module, its tests and its example.
+  packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib)
 fi
+packages+=("${@:2}")
 
 missing=()
 for p in "${packages[@]}"; do
