@@ -5,7 +5,7 @@
 // results are floats for scalar arguments, float64 arrays of the
 // broadcast shape otherwise.
 
-#include "python/array_argument.hpp"
+#include "python/argument_checks.hpp"
 
 #include <pybind11/pybind11.h>
 
@@ -23,14 +23,25 @@ Shape shape_together(const ArrayArgument* const* arguments, std::size_t count);
 // read at position `flat` of the broadcast shape.
 std::string elements_quoted(const ArrayArgument* const* arguments, std::size_t count, const Shape& shape, Index flat);
 
+// An argument and what its every element must satisfy.
+struct Checked {
+    const ArrayArgument* argument;
+    Rule rule;
+};
+
+// Checks the arguments' shapes, allocates the results (a call too large
+// raises MemoryError here, before any work), checks each argument's
+// elements in turn, then runs the kernel over the broadcast shape.
+//
 // kernel(values, results) sets an element's M results from its N argument
 // values. It returns false when they cannot be given (an end beyond the
 // largest double); the call then raises ValueError quoting the elements,
 // followed by `failure`. So does an exception from the model, with its
 // text. A single result comes back alone, more as a tuple.
 template <std::size_t M, std::size_t N, class Kernel>
-py::object apply_elementwise(const std::array<const ArrayArgument*, N>& arguments, Kernel kernel,
-                             const char* failure = "") {
+py::object apply_elementwise(const std::array<Checked, N>& checked, Kernel kernel, const char* failure = "") {
+    std::array<const ArrayArgument*, N> arguments;
+    for (std::size_t k = 0; k < N; ++k) arguments[k] = checked[k].argument;
     const Shape shape = shape_together(arguments.data(), N);
     std::array<Operand, N> operands;
     for (std::size_t k = 0; k < N; ++k) operands[k] = arguments[k]->operand_over(shape);
@@ -40,6 +51,7 @@ py::object apply_elementwise(const std::array<const ArrayArgument*, N>& argument
         results[m] = py::array_t<double>(shape);
         out[m] = results[m].mutable_data();
     }
+    for (const Checked& c : checked) require(*c.argument, c.rule);
 
     std::string problem = failure;
     Index failed;

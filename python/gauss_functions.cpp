@@ -1,7 +1,6 @@
 // The Gaussian model's functions: intervals for a measured mean, and the
 // acceptance intervals that draw its belt.
 
-#include "python/argument_checks.hpp"
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
 
@@ -64,19 +63,15 @@ py::object gauss_interval(py::handle x_value, py::handle sigma_value, py::handle
     const ArrayArgument x = read_argument("x", x_value);
     const ArrayArgument sigma = read_argument("sigma", sigma_value);
     const ArrayArgument cl = read_argument("cl", cl_value);
-    require(x, real_problem);
-    require(sigma, positive_problem);
-    require(cl, level_problem);
-    return apply_elementwise<2>(std::array{&x, &sigma, &cl}, gauss_interval_kernel,
-                    "an end of the interval lies beyond the largest double");
+    const std::array<Checked, 3> checked{{{&x, real_problem}, {&sigma, positive_problem}, {&cl, level_problem}}};
+    return apply_elementwise<2>(checked, gauss_interval_kernel, "an end of the interval lies beyond the largest double");
 }
 
 py::object gauss_acceptance(py::handle mu_value, py::handle cl_value) {
     const ArrayArgument mu = read_argument("mu", mu_value);
     const ArrayArgument cl = read_argument("cl", cl_value);
-    require(mu, mean_problem);
-    require(cl, level_problem);
-    return apply_elementwise<2>(std::array{&mu, &cl}, gauss_acceptance_kernel);
+    const std::array<Checked, 2> checked{{{&mu, mean_problem}, {&cl, level_problem}}};
+    return apply_elementwise<2>(checked, gauss_acceptance_kernel);
 }
 
 }  // namespace
