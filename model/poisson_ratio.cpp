@@ -46,6 +46,10 @@ double half_deviance(double k, double s) {
 
 namespace {
 
+// In double precision throughout: the default's long double costs
+// several times as much, for digits no end needs.
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
 // By Chernoff a tail beyond k is at most exp(-D(k, s)), and below this
 // exp(-D) is zero in double precision.
 constexpr double vanishing_distance = 746;
@@ -59,14 +63,14 @@ double count_at_most(Count k, double s) {
     const double kd = static_cast<double>(k);
     if (kd < s && tail_vanishes(kd, s)) return 0.0;
     if (s == 0) return 1.0;
-    return boost::math::gamma_q(kd + 1, s);
+    return boost::math::gamma_q(kd + 1, s, in_double());
 }
 
 double count_at_least(Count k, double s) {
     if (k <= 0) return 1.0;
     const double kd = static_cast<double>(k);
     if (kd > s && tail_vanishes(kd, s)) return 0.0;
-    return boost::math::gamma_p(kd, s);
+    return boost::math::gamma_p(kd, s, in_double());
 }
 
 // For k at or above b the best-fitting mean is k itself, and ln R is
