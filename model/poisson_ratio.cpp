@@ -56,21 +56,40 @@ constexpr double vanishing_distance = 746;
 
 bool tail_vanishes(double k, double s) { return half_deviance(k, s) > vanishing_distance; }
 
+// For x above 1000 and a below x + 50, Boost's incomplete gamma function
+// sums an asymptotic series of some sqrt(x) terms: 60 us a call at 1e7.
+// Near the mean, where both tails exceed about 1e-6, its own uniform
+// (Temme) expansion, which it takes there for smaller x, is as accurate
+// and costs a few dozen operations. It gives the smaller tail: P(a, x)
+// below the mean, Q(a, x) above it.
+bool near_the_mean(double a, double x) {
+    const double sigma = (x - a) / a;
+    return a > 200 && sigma * sigma < 20 / a;
+}
+
+double smaller_tail(double a, double x) {
+    return boost::math::detail::igamma_temme_large(a, x, in_double(),
+                                                   static_cast<const boost::integral_constant<int, 53>*>(nullptr));
+}
+
 }  // namespace
 
+// P(N <= k | s) = Q(k + 1, s), P(N >= k | s) = P(k, s).
 double count_at_most(Count k, double s) {
     if (k < 0) return 0.0;
-    const double kd = static_cast<double>(k);
-    if (kd < s && tail_vanishes(kd, s)) return 0.0;
+    const double a = static_cast<double>(k) + 1;
+    if (a - 1 < s && tail_vanishes(a - 1, s)) return 0.0;
     if (s == 0) return 1.0;
-    return boost::math::gamma_q(kd + 1, s, in_double());
+    if (near_the_mean(a, s)) return s >= a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
+    return boost::math::gamma_q(a, s, in_double());
 }
 
 double count_at_least(Count k, double s) {
     if (k <= 0) return 1.0;
-    const double kd = static_cast<double>(k);
-    if (kd > s && tail_vanishes(kd, s)) return 0.0;
-    return boost::math::gamma_p(kd, s, in_double());
+    const double a = static_cast<double>(k);
+    if (a > s && tail_vanishes(a, s)) return 0.0;
+    if (near_the_mean(a, s)) return s < a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
+    return boost::math::gamma_p(a, s, in_double());
 }
 
 // For k at or above b the best-fitting mean is k itself, and ln R is
