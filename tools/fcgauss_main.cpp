@@ -231,14 +231,13 @@ int answer_file(const Options& options) {
         else
             run.take(reading, where);
     }
-    const std::string shown = name == "-" ? "standard input" : std::string(name);
     if (source.error() != 0) {
         run.output().flush();
-        fail("cannot read " + shown + ": " + std::strerror(source.error()));
+        fail("cannot read " + std::string(name == "-" ? "standard input" : name) + ": " + std::strerror(source.error()));
     }
     const int status = run.finish();
     // As with no X SIGMA arguments: an empty file is most often the wrong one.
-    if (!any_measurement) fail("no measurements in " + shown);
+    if (!any_measurement) fail("no measurements in " + std::string(name == "-" ? "standard input" : name));
     return status;
 }
 

@@ -104,15 +104,20 @@ std::string level_problem(std::string_view item, const LevelReading& level, cons
     return text;
 }
 
-// When an item and its neighbour would make a level joined by a point,
-// the comma between them was likely a decimal comma: 0,9.
+// The two items joined with a point, when that makes a level.
+std::string level_joined(std::string_view left, std::string_view right) {
+    if (left.empty() || right.empty()) return "";
+    const std::string joined = std::string(left) + "." + std::string(right);
+    return read_level(joined).problem.empty() ? joined : "";
+}
+
+// When a refused item and its neighbour would make a level joined with a
+// point, the comma between them was likely a decimal comma: 0,9.
 std::string decimal_comma_hint(const std::vector<std::string_view>& items, std::size_t refused) {
-    for (std::size_t first : {refused, refused - 1}) {
-        if (first >= items.size() || first + 1 >= items.size()) continue;
-        const std::string joined = std::string(items[first]) + "." + std::string(items[first + 1]);
-        if (read_level(joined).problem.empty()) return " (a decimal comma? write " + joined + ")";
-    }
-    return "";
+    std::string joined;
+    if (refused + 1 < items.size()) joined = level_joined(items[refused], items[refused + 1]);
+    if (joined.empty() && refused > 0) joined = level_joined(items[refused - 1], items[refused]);
+    return joined.empty() ? "" : " (a decimal comma? write " + joined + ")";
 }
 
 std::vector<std::string_view> split_at_commas(std::string_view list) {

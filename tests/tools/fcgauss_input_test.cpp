@@ -240,6 +240,8 @@ TEST(FcgaussInput, RefusedLevelsSayWhatToWrite) {
         {"90,0,95", "fcgauss: --cl: \"0\" is not strictly between 0 and 100 % (a decimal comma? write 0.95)"},
         {"1,5", "fcgauss: --cl: \"1\" is ambiguous: write 1% for one per cent, or the level wanted (a decimal "
                 "comma? write 1.5)"},
+        {",1", "fcgauss: --cl: \"\" is not a number (a level is a fraction such as 0.9, a percentage such as 90 or "
+               "90%, or a multiple of sigma such as 2sigma)"},
         {"9sigma", "fcgauss: --cl: \"9sigma\" is too close to 100 % for a double (the most is about 8.37sigma)"},
     };
     for (const auto& c : cases) {
