@@ -50,9 +50,10 @@ constexpr char help_text[] =
     "  -f FILE          measurements from FILE (- for standard input), one a\n"
     "                   line: x and sigma separated by blanks, tabs or one\n"
     "                   comma; blank lines and lines starting with # are skipped\n"
-    "  --cl LIST        confidence levels, comma-separated: fractions (0.9) or\n"
-    "                   percentages (90 or 90%), strictly between 0 and 1;\n"
-    "                   default: 0.6826894921370859 (erf(1/sqrt 2)),0.9,0.95,0.99\n"
+    "  --cl LIST        confidence levels, comma-separated: fractions (0.9),\n"
+    "                   percentages (90 or 90%) or multiples of sigma (2sigma,\n"
+    "                   erf(2/sqrt 2)); a bare 1 is refused: write 1% or the level;\n"
+    "                   default: 0.6826894921370859 (1sigma),0.9,0.95,0.99\n"
     "  --format FORMAT  text (default): a block per measurement, for people;\n"
     "                   csv: header x,sigma,cl,lower,upper, a row per\n"
     "                   measurement and level; json: an array of objects with\n"
@@ -65,7 +66,8 @@ constexpr char help_text[] =
     "the others are answered all the same.\n"
     "\n"
     "Exit status: 0 when everything was answered, 1 when a line or pair was\n"
-    "refused, 2 for a usage error or input or output that failed.\n";
+    "refused, 2 for a usage error, no measurements (none given, or a file\n"
+    "with none) or input or output that failed.\n";
 
 void write_error(const std::string& text) { textio::write_all(STDERR_FILENO, text.data(), text.size()); }
 
@@ -219,18 +221,24 @@ int answer_file(const Options& options) {
     Run run(options);
     LineSource source(fd, [&run] { run.output().flush(); });
     Line line;
+    bool any_measurement = false;  // a line answered or refused, not skipped
     for (long long number = 1; source.next(line); ++number) {
         const std::string where = "line " + std::to_string(number);
+        const MeasurementReading reading = line.too_long ? MeasurementReading{} : read_measurement_line(line.text);
+        any_measurement |= reading.kind != MeasurementReading::skipped;
         if (line.too_long)
             run.refuse(where, "longer than " + std::to_string(longest_line) + " bytes");
         else
-            run.take(read_measurement_line(line.text), where);
+            run.take(reading, where);
     }
     if (source.error() != 0) {
         run.output().flush();
         fail("cannot read " + std::string(name == "-" ? "standard input" : name) + ": " + std::strerror(source.error()));
     }
-    return run.finish();
+    const int status = run.finish();
+    // As with no X SIGMA arguments: an empty file is most often the wrong one.
+    if (!any_measurement) fail("no measurements in " + std::string(name == "-" ? "standard input" : name));
+    return status;
 }
 
 }  // namespace
