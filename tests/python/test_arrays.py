@@ -137,3 +137,38 @@ def test_the_acceptance_interval_at_zero_reaches_minus_infinity():
     x1, x2 = norvex.gauss_acceptance([0, 1, 2])
     assert x1[0] == -np.inf and np.isfinite(x1[1:]).all()
     assert (x1 < np.array([0, 1, 2])).all() and (x2 > np.array([0, 1, 2])).all()
+
+
+def test_counts_are_whole_numbers_of_any_dtype():
+    n = [0, 1, 2, 3, 10, 100]
+    expected = norvex.poisson_interval(np.array(n, dtype=np.int64), 3.0)
+    for given in [np.array(n, dtype=np.uint8), np.array(n, dtype=np.float32), np.array(n, dtype=np.float64),
+                  np.array(n, dtype=object), [float(v) for v in n], np.array(n, dtype=">i2")]:
+        assert_same_arrays(norvex.poisson_interval(given, 3.0), expected)
+    assert norvex.poisson_interval(3.0, 3) == norvex.poisson_interval(3, 3.0) == norvex.poisson_interval(np.int8(3), 3)
+
+
+def test_poisson_functions_broadcast_and_agree_with_their_scalar_calls():
+    n = np.arange(6).reshape(2, 3)
+    b = np.array([[0.0], [2.5]])
+    cl = [0.68, 0.9, 0.95]
+    for fix in (True, False):
+        got = norvex.poisson_interval(n, b, cl, fix=fix)
+        assert_same_arrays(got, elementwise(lambda *a: norvex.poisson_interval(*a, fix=fix), n, b, cl))
+    got = norvex.poisson_sensitivity([[0.0, 1.0], [3.0, 0.5]], [0.9, 0.95])
+    assert type(norvex.poisson_sensitivity(3.0)) is float
+    assert_same_arrays(got, elementwise(norvex.poisson_sensitivity, [[0.0, 1.0], [3.0, 0.5]], [0.9, 0.95]))
+    mu = np.linspace(0, 10, 7)
+    got = norvex.poisson_acceptance(mu[:, None], [0, 3.0])
+    assert_same_arrays(got, elementwise(norvex.poisson_acceptance, mu[:, None], [0, 3.0], 0.9))
+    n1, n2 = got
+    assert (n1 == np.floor(n1)).all() and (n2 == np.floor(n2)).all() and (n1 <= n2).all()
+
+
+def test_the_fix_changes_only_upper_ends_and_never_lowers_them():
+    n = np.arange(0, 15)[:, None]
+    b = np.arange(0, 15, 0.5)[None, :]
+    fixed = norvex.poisson_interval(n, b, 0.95)
+    raw = norvex.poisson_interval(n, b, 0.95, fix=False)
+    np.testing.assert_array_equal(fixed[0], raw[0])
+    assert (fixed[1] >= raw[1]).all() and (fixed[1] > raw[1]).any()

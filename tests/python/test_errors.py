@@ -34,6 +34,24 @@ VALUE_ERRORS = [
     (norvex.gauss_acceptance, ([0, 1, -1e-300],), "mu[2] = -1e-300 is negative"),
     (norvex.gauss_acceptance, (inf,), "mu = inf is infinite"),
     (norvex.gauss_acceptance, (1, 1.5), "cl = 1.5 is not strictly between 0 and 1"),
+    (norvex.poisson_interval, (2.5, 3), "n = 2.5 is not a whole number"),
+    (norvex.poisson_interval, ([0, 1, 2, 3.0000000000000004], 3), "n[3] = 3.0000000000000004 is not a whole number"),
+    (norvex.poisson_interval, ([[0, 1], [-1, 2]], 3), "n[1, 0] = -1 is negative"),
+    (norvex.poisson_interval, (np.array([5, -2], dtype=np.int16), 3), "n[1] = -2 is negative"),
+    (norvex.poisson_interval, (10_000_001, 3), "n = 10000001 is beyond the largest count, 10000000"),
+    (norvex.poisson_interval, (2**63 - 1, 3), "n = 9223372036854775807 is beyond the largest count, 10000000"),
+    (norvex.poisson_interval, (2**64, 3), "n = 18446744073709551616 is beyond the largest count, 10000000"),
+    (norvex.poisson_interval, (nan, 3), "n = nan is not a number"),
+    (norvex.poisson_interval, (inf, 3), "n = inf is infinite"),
+    (norvex.poisson_interval, (3, -0.5), "b = -0.5 is negative"),
+    (norvex.poisson_interval, (3, [0, 1e7, 10_000_000.000000002]), "b[2] = 10000000.000000002 is beyond the largest background, 10000000"),
+    (norvex.poisson_interval, (3, nan), "b = nan is not a number"),
+    (norvex.poisson_interval, (3, 3, 1.0), "cl = 1.0 is not strictly between 0 and 1"),
+    (norvex.poisson_sensitivity, (-inf,), "b = -inf is infinite"),
+    (norvex.poisson_sensitivity, (3, [0.9, 0]), "cl[1] = 0.0 is not strictly between 0 and 1"),
+    (norvex.poisson_acceptance, (-0.1, 3), "mu = -0.1 is negative"),
+    (norvex.poisson_acceptance, (1e20, 3), "mu = 1e+20 is beyond the largest mean, 10000000"),
+    (norvex.poisson_acceptance, (1, 2e7), "b = 20000000.0 is beyond the largest background, 10000000"),
     # The ends of an interval, not its arguments, beyond the largest double:
     # each argument's element at the first such place, in its own indices.
     (norvex.gauss_interval, ([1, 1.7e308], [[1], [1e308]]),
@@ -74,6 +92,7 @@ TYPE_ERRORS = [
      "x must be a number or an array of numbers (integers or reals), not an array of <U1"),
     (norvex.gauss_interval, ([1, None], 1), "x[1] = None is not a number"),
     (norvex.gauss_interval, ([[10**30, 1], [2, "3"]], 1), "x[1, 1] = '3' is not a number"),
+    (norvex.poisson_interval, (np.array([3, True], dtype=object), 1), "n[1] = True is not a number"),
     (norvex.gauss_acceptance, (np.array([1, 2], dtype="timedelta64[s]"),),
      "mu must be a number or an array of numbers (integers or reals), not an array of timedelta64[s]"),
 ]
@@ -84,6 +103,18 @@ def test_a_value_that_is_no_number_raises_type_error(function, arguments, messag
     with pytest.raises(TypeError) as raised:
         function(*arguments)
     assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("fix", [1, 0, "yes", None, [True], np.array([True])])
+def test_fix_is_true_or_false_and_nothing_else(fix):
+    with pytest.raises(TypeError):
+        norvex.poisson_interval(3, 1, 0.9, fix)
+    with pytest.raises(TypeError):
+        norvex.poisson_sensitivity(3, fix=fix)
+
+
+def test_fix_takes_numpys_bools():
+    assert norvex.poisson_interval(3, 1, fix=np.bool_(False)) == norvex.poisson_interval(3, 1, fix=False)
 
 
 def test_shapes_that_do_not_broadcast_raise_value_error_naming_them():
