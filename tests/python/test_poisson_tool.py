@@ -1,0 +1,70 @@
+"""The Poisson functions against fcpoisson: the same doubles, bit for bit,
+on the tool's edge cases, with the fix and without, and the same counts
+and backgrounds refused. Skipped where the build tree has no fcpoisson."""
+
+import numpy as np
+import pytest
+
+import norvex
+from conftest import bits, run_csv
+
+LEVELS = [0.9, 0.95, 0.6826894921370859, 0.99, 0.3, 1e-12, 1 - 1e-12]
+
+# Counts and backgrounds from the paper's tables, the ends of the domain
+# and the smallest backgrounds a double holds.
+MEASUREMENTS = [
+    (0, 0.0), (0, 3.0), (1, 0.5), (2, 2.5), (3, 3.2), (4, 3.0), (6, 1.0), (10, 15.0), (20, 5.0), (40, 40.0),
+    (0, 2.5), (5, 5e-324), (1, 1e-300), (7, 0.1), (100, 100.0), (57, 99.75), (1000, 990.5), (12, 0.0),
+    (0, 1e7), (10_000_000, 0.0), (10_000_000, 1e7), (9_999_999, 1e7 - 0.5), (1, 1e7),
+]
+
+BACKGROUNDS = [0.0, 5e-324, 0.5, 1.0, 2.5, 3.0, 10.0, 15.0, 40.0]
+
+
+def tool_intervals(fcpoisson, measurements, raw):
+    arguments = [text for n, b in measurements for text in (str(n), repr(b))]
+    command = [fcpoisson, "--format", "csv", "--cl", ",".join(map(repr, LEVELS)), *(["--raw"] if raw else []),
+               "--", *arguments]
+    rows, status, stderr = run_csv(command)
+    assert status == 0, stderr
+    return {(int(row["n"]), bits(row["b"]), bits(row["cl"])): (float(row["lower"]), float(row["upper"])) for row in rows}
+
+
+@pytest.mark.parametrize("fix", [True, False])
+def test_every_end_equals_the_tools(fcpoisson, fix):
+    answers = tool_intervals(fcpoisson, MEASUREMENTS, raw=not fix)
+    assert len(answers) == len(MEASUREMENTS) * len(LEVELS)
+    n = np.array([m[0] for m in MEASUREMENTS])[:, None]
+    b = np.array([m[1] for m in MEASUREMENTS])[:, None]
+    lower, upper = norvex.poisson_interval(n, b, np.array(LEVELS), fix=fix)
+    mismatches = []
+    for i, (ni, bi) in enumerate(MEASUREMENTS):
+        for j, cl in enumerate(LEVELS):
+            expected = answers[(ni, bits(bi), bits(cl))]
+            for got in [(lower[i, j], upper[i, j]), norvex.poisson_interval(ni, bi, cl, fix=fix)]:
+                if [bits(v) for v in got] != [bits(v) for v in expected]:
+                    mismatches.append((ni, bi, cl, tuple(map(float, got)), expected))
+    assert not mismatches
+
+
+def test_every_sensitivity_equals_the_tools(fcpoisson):
+    levels = [0.9, 0.95, 0.99]
+    rows, status, stderr = run_csv([fcpoisson, "--sensitivity", "--format", "csv", "--cl", ",".join(map(repr, levels)),
+                                    "--", *map(repr, BACKGROUNDS)])
+    assert status == 0, stderr
+    answers = {(bits(row["b"]), bits(row["cl"])): float(row["sensitivity"]) for row in rows}
+    assert len(answers) == len(BACKGROUNDS) * len(levels)
+    got = norvex.poisson_sensitivity(np.array(BACKGROUNDS)[:, None], levels)
+    for i, b in enumerate(BACKGROUNDS):
+        for j, cl in enumerate(levels):
+            assert bits(got[i, j]) == bits(answers[(bits(b), bits(cl))]), (b, cl)
+
+
+@pytest.mark.parametrize("n, b", [("-1", "3"), ("2.5", "3"), ("10000001", "3"), ("3", "-0.5"), ("3", "10000001"),
+                                  ("3", "nan"), ("3", "inf"), ("nan", "3")])
+def test_the_tool_and_the_module_refuse_the_same_values(fcpoisson, n, b):
+    _, status, stderr = run_csv([fcpoisson, "--format", "csv", "--", n, b])
+    assert status == 1, stderr
+    with pytest.raises(ValueError):
+        norvex.poisson_interval(float(n), float(b))
+
