@@ -48,32 +48,47 @@ def test_a_million_elements_in_one_call_while_other_threads_run():
         assert (lower[i], upper[i]) == norvex.gauss_interval(x[i], sigma[i], 0.9)
 
 
-def small_calls():
-    """One round of the small calls a user's loop makes, failing ones too."""
-    x = np.array([0.5, 1.5, -1.0])
-    norvex.gauss_interval(1.2, 0.5)
-    norvex.gauss_interval(x, 1.0, [[0.9], [0.95]])
-    norvex.gauss_acceptance([0.0, 1.0])
-    for bad in [(np.nan, 1.0), (x, [1.0, 0.0, 1.0]), (x, np.ones(2)), (10**400, 1), ([1, None], 1), (1.7e308, 1e308)]:
-        try:
-            norvex.gauss_interval(*bad)
-        except (ValueError, TypeError):
-            pass
+X = np.array([0.5, 1.5, -1.0])
+
+# The small calls a user's loop makes, failing ones too.
+SMALL_CALLS = [
+    lambda: norvex.gauss_interval(1.2, 0.5),
+    lambda: norvex.gauss_interval(X, 1.0, [[0.9], [0.95]]),
+    lambda: norvex.gauss_acceptance([0.0, 1.0]),
+    lambda: norvex.poisson_interval(3, 3.2),
+    lambda: norvex.poisson_interval([0, 1, 2], [[0.5], [3.0]], fix=False),
+    lambda: norvex.poisson_acceptance(1.0, 3.0),
+    lambda: norvex.poisson_sensitivity(0.0),
+    lambda: norvex.gauss_interval(np.nan, 1.0),
+    lambda: norvex.gauss_interval(X, [1.0, 0.0, 1.0]),
+    lambda: norvex.gauss_interval(X, np.ones(2)),
+    lambda: norvex.gauss_interval(10**400, 1),
+    lambda: norvex.gauss_interval([1, None], 1),
+    lambda: norvex.gauss_interval(1.7e308, 1e308),
+    lambda: norvex.poisson_interval([1, 2.5], 3),
+    lambda: norvex.poisson_interval(1, 3, fix=1),
+]
+
+
+def call(index):
+    try:
+        SMALL_CALLS[index % len(SMALL_CALLS)]()
+    except (ValueError, TypeError):
+        pass
 
 
 def test_memory_stays_flat_over_a_hundred_thousand_small_calls():
-    x = np.array([0.5, 1.5, -1.0])
-    references = sys.getrefcount(x)
-    for _ in range(2_000):
-        small_calls()
+    references = sys.getrefcount(X)
+    for i in range(3_000):
+        call(i)
     before = resident_bytes()
-    for _ in range(100_000 // 10):  # ten calls a round
-        small_calls()
+    for i in range(100_000):
+        call(i)
     grown = resident_bytes() - before
     # A reference kept by each call, of the smallest object, would add
     # over 2 MB; a result array, 10 MB.
     assert grown < 1_000_000, grown
-    assert sys.getrefcount(x) == references
+    assert sys.getrefcount(X) == references
 
 
 def test_arguments_and_results_hold_no_references_but_their_own():
