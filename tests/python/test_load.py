@@ -103,3 +103,25 @@ def test_arguments_and_results_hold_no_references_but_their_own():
             pass
     assert (sys.getrefcount(x), sys.getrefcount(sigma)) == before
     assert sys.getrefcount(lower) == 2  # the name and getrefcount's argument
+
+
+def test_threads_calling_at_once_get_what_one_thread_gets():
+    rng = np.random.default_rng(5)
+    x = rng.normal(1, 2, 50_000)
+    n = rng.integers(0, 30, 2_000)
+    b = rng.uniform(0, 20, 2_000)
+    expected = [norvex.gauss_interval(x, 1.0), norvex.poisson_interval(n, b, fix=False)]
+    got = [None] * 4
+
+    def work(k):
+        got[k] = [norvex.gauss_interval(x, 1.0), norvex.poisson_interval(n, b, fix=False)]
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for answer in got:
+        for (lower, upper), (expected_lower, expected_upper) in zip(answer, expected):
+            np.testing.assert_array_equal(lower, expected_lower)
+            np.testing.assert_array_equal(upper, expected_upper)
