@@ -105,6 +105,21 @@ TEST(ExactLimits, MatchTheBeltComputedFromItsDefinition) {
     }
 }
 
+// The doubles nearest zero on either side are measurements like any
+// other: their intervals are that of x0 = 0 to within rounding.
+TEST(ExactLimits, HoldNextToZero) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (const double cl : levels_tried) {
+        const Level level = level_with_content(cl);
+        const Interval at_zero = confidence_interval(0.0, level);
+        for (const double x0 : {-tiny, tiny}) {
+            const Interval got = confidence_interval(x0, level);
+            EXPECT_NEAR(got.lower, at_zero.lower, 1e-12) << "cl=" << cl << " x0=" << x0;
+            EXPECT_NEAR(got.upper, at_zero.upper, 1e-12) << "cl=" << cl << " x0=" << x0;
+        }
+    }
+}
+
 // Far below zero the upper end falls like z(cl)^2 / (2 |x0|) (for levels
 // above 50 %, where z(cl) > 0): a zero, or
 // anything off by more than rounding, is wrong here even where it is within
