@@ -1,0 +1,70 @@
+#include "model/poisson.hpp"
+
+#include <boost/math/special_functions/gamma.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc {
+
+namespace {
+
+// A count this many standard deviations from the mean has a probability
+// below the smallest double (exp(-40^2 / 2) = 1e-348).
+constexpr double negligible_sigmas = 40;
+
+// P(n | m) = m^n e^-m / n!, the derivative of the regularized incomplete
+// gamma function P(n + 1, m); 1 for n = 0 at m = 0.
+double poisson_probability(std::int64_t n, double m) {
+    return boost::math::gamma_p_derivative(static_cast<double>(n) + 1, m);
+}
+
+}  // namespace
+
+// Lower ends grow with n: the first n whose lower end passes mu_largest
+// ends the list.
+PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)
+    : b_(b), mu_largest_(mu_largest) {
+    const double spread = negligible_sigmas * std::sqrt(b + mu_largest) + negligible_sigmas;
+    first_n_ = static_cast<std::int64_t>(std::max(0.0, std::floor(b - spread)));
+    const auto last_n = static_cast<std::int64_t>(
+        std::min<double>(poisson_largest_count, std::ceil(b + mu_largest + spread)));
+    for (std::int64_t n = first_n_; n <= last_n; ++n) {
+        const Interval interval = poisson_interval(n, b, level, upper);
+        if (interval.lower > mu_largest) break;
+        intervals_.push_back(interval);
+    }
+}
+
+template <typename Holds>
+double PoissonCoverage::probability(double mu, Holds holds) const {
+    double sum = 0;
+    for (std::size_t i = 0; i < intervals_.size(); ++i)
+        if (holds(intervals_[i])) sum += poisson_probability(first_n_ + static_cast<std::int64_t>(i), mu + b_);
+    return sum;
+}
+
+std::vector<CoverageStep> PoissonCoverage::steps() const {
+    std::vector<double> ends{0.0};
+    for (const Interval& interval : intervals_) {
+        ends.push_back(interval.lower);
+        ends.push_back(interval.upper);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<CoverageStep> steps;
+    for (const double mu : ends) {
+        if (mu > mu_largest_) break;
+        const double above = probability(mu, [mu](const Interval& i) { return i.lower <= mu && mu < i.upper; });
+        const double below = mu == 0 ? above
+                                     : probability(mu, [mu](const Interval& i) { return i.lower < mu && mu <= i.upper; });
+        steps.push_back({mu, below, above});
+    }
+    return steps;
+}
+
+double PoissonCoverage::at(double mu) const {
+    return probability(mu, [mu](const Interval& i) { return i.lower <= mu && mu <= i.upper; });
+}
+
+}  // namespace fc
