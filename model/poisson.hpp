@@ -65,6 +65,10 @@ public:
     // with a probability a double can hold. 0 <= mu_largest <= 1e7.
     PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest);
 
+    // The counts whose intervals the coverage up to mu_largest needs: past
+    // poisson_largest_count it cannot be computed. mu_largest <= 1e7.
+    static CountRange counts_needed(double b, double mu_largest);
+
     // Every change point from 0 to mu_largest, in increasing order.
     std::vector<CoverageStep> steps() const;
 

@@ -19,17 +19,25 @@ double poisson_probability(std::int64_t n, double m) {
     return boost::math::gamma_p_derivative(static_cast<double>(n) + 1, m);
 }
 
+// The counts from mean - spread to mean + spread hold all of the
+// probability a double can tell from 1.
+double spread(double mean) { return negligible_sigmas * std::sqrt(mean) + negligible_sigmas; }
+
 }  // namespace
+
+CountRange PoissonCoverage::counts_needed(double b, double mu_largest) {
+    const double first = std::max(0.0, std::floor(b - spread(b)));
+    const double last = std::ceil(b + mu_largest + spread(b + mu_largest));
+    return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
 
 // Lower ends grow with n: the first n whose lower end passes mu_largest
 // ends the list.
 PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)
     : b_(b), mu_largest_(mu_largest) {
-    const double spread = negligible_sigmas * std::sqrt(b + mu_largest) + negligible_sigmas;
-    first_n_ = static_cast<std::int64_t>(std::max(0.0, std::floor(b - spread)));
-    const auto last_n = static_cast<std::int64_t>(
-        std::min<double>(poisson_largest_count, std::ceil(b + mu_largest + spread)));
-    for (std::int64_t n = first_n_; n <= last_n; ++n) {
+    const CountRange counts = counts_needed(b, mu_largest);
+    first_n_ = counts.n1;
+    for (std::int64_t n = counts.n1; n <= std::min(counts.n2, poisson_largest_count); ++n) {
         const Interval interval = poisson_interval(n, b, level, upper);
         if (interval.lower > mu_largest) break;
         intervals_.push_back(interval);
@@ -38,9 +46,13 @@ PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, d
 
 template <typename Holds>
 double PoissonCoverage::probability(double mu, Holds holds) const {
+    const double mean = mu + b_;
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - spread(mean)))) - first_n_;
+    const auto last = static_cast<std::int64_t>(std::ceil(mean + spread(mean))) - first_n_;
+    const auto size = static_cast<std::int64_t>(intervals_.size());
     double sum = 0;
-    for (std::size_t i = 0; i < intervals_.size(); ++i)
-        if (holds(intervals_[i])) sum += poisson_probability(first_n_ + static_cast<std::int64_t>(i), mu + b_);
+    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= std::min(last, size - 1); ++i)
+        if (holds(intervals_[i])) sum += poisson_probability(first_n_ + i, mean);
     return sum;
 }
 

@@ -77,7 +77,9 @@ constexpr char help_text[] =
     "                   whose interval holds mu, just below and just above\n"
     "                   each mu where it changes, from 0 to --mu-max M\n"
     "                   (default 20, or 5 sqrt(b) when larger); with --mu LIST,\n"
-    "                   C at each mu of the list instead\n"
+    "                   C at each mu of the list instead (a coverage that\n"
+    "                   needs the intervals of more than 1000000 counts, or\n"
+    "                   of counts above 10000000, is refused)\n"
     "  --acceptance B ...  the acceptance set n1..n2 at each mu of --mu LIST\n"
     "  -h, --help       this text\n"
     "\n"
@@ -243,19 +245,30 @@ int answer_intervals(const Options& options, char** argv) {
     return run.finish();
 }
 
-// The rows of one background at every level.
-using BackgroundRows = void (*)(const Options& options, double b, std::vector<double>& rows);
+// The rows of one background at every level; a problem when it has none.
+using BackgroundRows = std::string (*)(const Options& options, double b, std::vector<double>& rows);
 
-void sensitivity_rows(const Options& options, double b, std::vector<double>& rows) {
+// More intervals than a coverage may ask for: a million take minutes.
+constexpr std::int64_t most_coverage_counts = 1'000'000;
+
+std::string sensitivity_rows(const Options& options, double b, std::vector<double>& rows) {
     for (const Level& level : options.levels)
         rows.insert(rows.end(), {level.cl, fc::poisson_sensitivity(b, level, options.upper)});
+    return "";
 }
 
 double default_mu_largest(double b) { return std::max(20.0, 5 * std::sqrt(b)); }
 
-void coverage_rows(const Options& options, double b, std::vector<double>& rows) {
+std::string coverage_rows(const Options& options, double b, std::vector<double>& rows) {
     const double mu_largest = options.mu ? *std::max_element(options.mu->begin(), options.mu->end())
                                          : options.mu_largest.value_or(default_mu_largest(b));
+    const fc::CountRange counts = fc::PoissonCoverage::counts_needed(b, mu_largest);
+    std::string problem = "the coverage up to mu = ";
+    append_number(problem, mu_largest);
+    if (counts.n2 > fc::poisson_largest_count)
+        return problem + " needs counts above " + std::to_string(fc::poisson_largest_count);
+    if (counts.n2 - counts.n1 + 1 > most_coverage_counts)
+        return problem + " needs the intervals of more than " + std::to_string(most_coverage_counts) + " counts";
     for (const Level& level : options.levels) {
         const fc::PoissonCoverage coverage(b, level, options.upper, mu_largest);
         if (options.mu) {
@@ -265,14 +278,16 @@ void coverage_rows(const Options& options, double b, std::vector<double>& rows) 
                 rows.insert(rows.end(), {level.cl, step.mu, step.below, step.above});
         }
     }
+    return "";
 }
 
-void acceptance_rows(const Options& options, double b, std::vector<double>& rows) {
+std::string acceptance_rows(const Options& options, double b, std::vector<double>& rows) {
     for (const Level& level : options.levels)
         for (const double mu : *options.mu) {
             const fc::CountRange set = fc::poisson_acceptance(mu, b, level);
             rows.insert(rows.end(), {level.cl, mu, static_cast<double>(set.n1), static_cast<double>(set.n2)});
         }
+    return "";
 }
 
 int answer_backgrounds(const Options& options, char** argv, const ReportLayout& layout, BackgroundRows add_rows) {
@@ -283,7 +298,7 @@ int answer_backgrounds(const Options& options, char** argv, const ReportLayout& 
         const BackgroundReading b = read_background(texts[0]);
         if (!b.problem.empty()) return run.refuse(where, b.problem);
         rows.clear();
-        add_rows(options, b.b, rows);
+        if (const std::string problem = add_rows(options, b.b, rows); !problem.empty()) return run.refuse(where, problem);
         run.answer(std::span(&b.b, 1), rows);
     });
     return run.finish();
@@ -296,6 +311,10 @@ std::string table_title(const Level& level, UpperEnd upper) {
            "; each cell: lower, upper (rounded half up to 2 decimals)";
 }
 
+// A table wider and longer than anyone reads, and as much as one holds in
+// memory with ease.
+constexpr std::size_t most_table_cells = 1'000'000;
+
 int answer_table(const Options& options) {
     const std::vector<std::int64_t> ns(options.n->begin(), options.n->end());
     const std::vector<double>& bs = *options.b;
@@ -306,8 +325,9 @@ int answer_table(const Options& options) {
             for (const double b : bs) answer_count(run, options, n, b, rows);
         return run.finish();
     }
-    if (static_cast<double>(ns.size()) * static_cast<double>(bs.size()) > most_range_values)
-        fail_usage("--table: more than " + std::to_string(most_range_values) + " cells");
+    if (static_cast<double>(ns.size()) * static_cast<double>(bs.size()) > static_cast<double>(most_table_cells))
+        fail_usage("--table: more than " + std::to_string(most_table_cells) +
+                   " cells to lay out (--format csv writes any number)");
     Output out;
     std::vector<fc::Interval> cells;
     for (std::size_t k = 0; k < options.levels.size(); ++k) {
