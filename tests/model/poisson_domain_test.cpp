@@ -1,0 +1,89 @@
+// The Poisson model over its whole domain: every count and background up
+// to 1e7 and every level strictly between 0 and 1 gets an interval; at
+// large counts its ends are where the plain construction's membership
+// changes; its acceptance sets are the plain construction's.
+
+#include "model/poisson.hpp"
+
+#include "tests/model/brute_force.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+using fc::level_with_content;
+using fc::poisson_interval;
+using fc::UpperEnd;
+
+TEST(PoissonDomain, EveryCornerGetsAnOrderedFiniteInterval) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (const std::int64_t n0 : {0LL, 1LL, 9'999'999LL, 10'000'000LL})
+        for (const double b : {0.0, tiny, 1e-300, 0.5, 1e7 - 0.5, 1e7})
+            for (const double cl : {1e-12, 0.9, 1 - 1e-12})
+                for (const UpperEnd kind : {UpperEnd::raw, UpperEnd::fixed}) {
+                    SCOPED_TRACE(::testing::Message() << "n0=" << n0 << " b=" << b << " cl=" << cl
+                                                      << " fixed=" << (kind == UpperEnd::fixed));
+                    const fc::Interval got = poisson_interval(n0, b, level_with_content(cl), kind);
+                    EXPECT_TRUE(std::isfinite(got.lower) && std::isfinite(got.upper));
+                    EXPECT_GE(got.lower, 0);
+                    EXPECT_LE(got.lower, got.upper);
+                }
+}
+
+// Just inside an end n0 is accepted, just outside it is not.
+TEST(PoissonDomain, LargeCountEndsAreWhereMembershipChanges) {
+    struct Case {
+        std::int64_t n0;
+        double b, cl;
+    };
+    for (const Case c : {Case{1'000'000, 1'000'000, 0.9}, Case{1'000'000, 0, 0.95}, Case{2'005'000, 2'000'000, 0.9},
+                         Case{300, 250.5, 0.99}, Case{10'000'000, 9'990'000, 0.6827}}) {
+        SCOPED_TRACE(::testing::Message() << "n0=" << c.n0 << " b=" << c.b << " cl=" << c.cl);
+        const fc::Interval got = poisson_interval(c.n0, c.b, level_with_content(c.cl), UpperEnd::raw);
+        const double du = 1e-6 * got.upper;
+        EXPECT_TRUE(brute::member(c.n0, got.upper - du, c.b, c.cl));
+        EXPECT_FALSE(brute::member(c.n0, got.upper + du, c.b, c.cl));
+        if (got.lower > 0) {
+            const double dl = 1e-6 * got.lower;
+            EXPECT_TRUE(brute::member(c.n0, got.lower + dl, c.b, c.cl));
+            EXPECT_FALSE(brute::member(c.n0, got.lower - dl, c.b, c.cl));
+        }
+    }
+}
+
+TEST(PoissonAcceptance, SetsAreThePlainConstructions) {
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> mean(1e-6, 40), background(0, 25), level(0.05, 0.995);
+    for (int i = 0; i < 400; ++i) {
+        const double mu = mean(random), b = i % 5 == 0 ? 0.0 : background(random), cl = level(random);
+        SCOPED_TRACE(::testing::Message() << "mu=" << mu << " b=" << b << " cl=" << cl);
+        const auto expected = brute::acceptance_set(mu, b, cl);
+        ASSERT_EQ(expected.back() - expected.front() + 1, static_cast<std::int64_t>(expected.size()));
+        const fc::CountRange got = fc::poisson_acceptance(mu, b, level_with_content(cl));
+        EXPECT_EQ(got.n1, expected.front());
+        EXPECT_EQ(got.n2, expected.back());
+    }
+}
+
+// At mu = 0 every count up to b has R = 1: none ranks before another, so
+// all of them are accepted together, whatever cl.
+TEST(PoissonAcceptance, AtZeroEveryCountUpToTheBackgroundIsIn) {
+    const fc::CountRange got = fc::poisson_acceptance(0, 3.5, level_with_content(0.3));
+    EXPECT_EQ(got.n1, 0);
+    EXPECT_EQ(got.n2, 3);
+    const fc::CountRange none = fc::poisson_acceptance(0, 0, level_with_content(0.99));
+    EXPECT_EQ(none.n1, 0);
+    EXPECT_EQ(none.n2, 0);
+}
+
+TEST(PoissonSensitivity, ReproducesThePublishedAverages) {
+    const auto level = level_with_content(0.9);
+    EXPECT_NEAR(fc::poisson_sensitivity(0, level), 2.44, 0.005);
+    EXPECT_NEAR(fc::poisson_sensitivity(3, level), 4.42, 0.005);
+}
+
+}  // namespace
