@@ -164,7 +164,8 @@ TEST(FcpoissonValues, TwoDecimalsRoundHalfUpFromTheExactValue) {
         {0, "0.00"},       {1.125, "1.13"},   // an exact tie rounds up
         {0.005, "0.01"},   // 0.005000000000000000104...
         {2.675, "2.67"},   // 2.67499999999999982236...
-        {1.005, "1.00"},   {9.999, "10.00"}, {99.995, "99.99"}, {0.994999, "0.99"},
+        {1.005, "1.00"},   {9.999, "10.00"}, {0.994999, "0.99"},
+        {99.995, "100.00"},  // 99.99500000000000454...: up, carried through the point
         {1e7, "10000000.00"}, {4.9e-324, "0.00"}, {18.5, "18.50"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(fctools::two_decimals(value), text) << value;
