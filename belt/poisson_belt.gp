@@ -28,7 +28,7 @@ set title "Coverage of the b = 3, 90% intervals against the true mu"
 set xlabel "true signal mean mu"
 set ylabel "coverage"
 set xrange [0:15]
-set yrange [0.85:1.005]
+set yrange [0.885:0.97]
 set xtics auto
 set key bottom right box opaque
 plot data . "/coverage_raw.csv" every ::1 using 3:4 with lines lw 1 lc rgb "#999999" title "raw upper ends", \
