@@ -9,9 +9,10 @@ namespace fc {
 
 namespace {
 
-// A count this many standard deviations from the mean has a probability
-// below the smallest double (exp(-40^2 / 2) = 1e-348).
-constexpr double negligible_sigmas = 40;
+// The counts further than this many standard deviations (and as many
+// counts) from the mean hold less than 1e-24 of its probability together,
+// far below what a coverage near cl can show.
+constexpr double negligible_sigmas = 12;
 
 // P(n | m) = m^n e^-m / n!, the derivative of the regularized incomplete
 // gamma function P(n + 1, m); 1 for n = 0 at m = 0.
@@ -19,8 +20,7 @@ double poisson_probability(std::int64_t n, double m) {
     return boost::math::gamma_p_derivative(static_cast<double>(n) + 1, m);
 }
 
-// The counts from mean - spread to mean + spread hold all of the
-// probability a double can tell from 1.
+// The counts from mean - spread to mean + spread hold all the rest.
 double spread(double mean) { return negligible_sigmas * std::sqrt(mean) + negligible_sigmas; }
 
 }  // namespace

@@ -78,7 +78,7 @@ constexpr char help_text[] =
     "                   each mu where it changes, from 0 to --mu-max M\n"
     "                   (default 20, or 5 sqrt(b) when larger); with --mu LIST,\n"
     "                   C at each mu of the list instead (a coverage that\n"
-    "                   needs the intervals of more than 1000000 counts, or\n"
+    "                   needs the intervals of more than 20000 counts, or\n"
     "                   of counts above 10000000, is refused)\n"
     "  --acceptance B ...  the acceptance set n1..n2 at each mu of --mu LIST\n"
     "  -h, --help       this text\n"
@@ -248,8 +248,9 @@ int answer_intervals(const Options& options, char** argv) {
 // The rows of one background at every level; a problem when it has none.
 using BackgroundRows = std::string (*)(const Options& options, double b, std::vector<double>& rows);
 
-// More intervals than a coverage may ask for: a million take minutes.
-constexpr std::int64_t most_coverage_counts = 1'000'000;
+// More intervals than a coverage may ask for: its time grows with their
+// square, and 20000 (b near 4.7e5 at the default range) take 40 s.
+constexpr std::int64_t most_coverage_counts = 20'000;
 
 std::string sensitivity_rows(const Options& options, double b, std::vector<double>& rows) {
     for (const Level& level : options.levels)
