@@ -128,7 +128,7 @@ std::string count_problem(double n) {
 
 std::string mean_problem(double value) {
     if (value >= 0 && value <= fc::poisson_largest_background) return "";
-    return "is not a number from 0 to " + std::to_string(fc::poisson_largest_count);
+    return "is not a number from 0 to " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_background));
 }
 
 void set_mode(Options& options, Mode mode, const char* name) {
