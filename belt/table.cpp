@@ -1,5 +1,6 @@
 #include "belt/table.hpp"
 
+#include "belt/number_text.hpp"
 #include "mathlib/divdif.hpp"
 
 #include <stdexcept>
@@ -14,6 +15,15 @@ BeltRow belt_row(double x0) {
         row[2 * k + 1] = interval.upper;
     }
     return row;
+}
+
+std::string grid_order_problem(std::span<const float> grid) {
+    for (std::size_t i = 1; i < grid.size(); ++i) {
+        if (!(grid[i - 1] < grid[i]))
+            return "grid values not increasing: row " + std::to_string(i + 1) + ", x0 = " + number_text(grid[i]) +
+                   ", follows row " + std::to_string(i) + ", x0 = " + number_text(grid[i - 1]);
+    }
+    return "";
 }
 
 BeltTable tabulate(const std::vector<float>& grid) {

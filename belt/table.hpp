@@ -8,6 +8,8 @@
 #include "calc/belt_table.hpp"
 
 #include <array>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace fcbelt {
@@ -20,6 +22,11 @@ struct BeltTable {
     std::array<float, grid_points> grid;
     std::array<std::array<float, grid_points>, end_count> ends;
 };
+
+// Empty when the grid values are strictly increasing, as the program's
+// interpolation needs (two equal ones divide by zero); otherwise which
+// rows are out of order, counted from 1.
+std::string grid_order_problem(std::span<const float> grid);
 
 // The exact belt at each grid value, rounded once to single precision.
 // The grid values themselves must be floats already: the ends belong to

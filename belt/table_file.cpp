@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -61,7 +63,7 @@ std::string table_text(const BeltTable& table, const TableAccuracy& accuracy) {
 
 BeltTable read_table_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     textio::InputUnit unit = textio::make_input_unit(fd, path.c_str(), textio::table_block, false, false);
     norvex::BeltTable read{};
     norvex::read_belt_table(unit, read);
@@ -70,6 +72,8 @@ BeltTable read_table_file(const std::string& path) {
     BeltTable table{};
     std::copy_n(read.grid(), grid_points, table.grid.begin());
     for (int k = 0; k < end_count; ++k) std::copy_n(read.ends(k), grid_points, table.ends[k].begin());
+    if (const std::string problem = grid_order_problem(table.grid); !problem.empty())
+        throw std::runtime_error(path + ": " + problem);
     return table;
 }
 
@@ -90,13 +94,13 @@ void write_grid_file(const std::string& path, const std::vector<float>& grid) {
 
 std::vector<float> read_grid_file(const std::string& path) {
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
+    if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     std::vector<float> grid;
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] != '#') grid.push_back(read_number(line));
     if (grid.size() != std::size_t(grid_points)) throw std::runtime_error(path + ": not 62 grid values");
-    for (std::size_t i = 1; i < grid.size(); ++i)
-        if (!(grid[i - 1] < grid[i])) throw std::runtime_error(path + ": grid values not increasing");
+    if (const std::string problem = grid_order_problem(grid); !problem.empty())
+        throw std::runtime_error(path + ": " + problem);
     return grid;
 }
 

@@ -23,8 +23,9 @@ inline constexpr const char* write_command = "fcbelt write belt/fc_grid.txt > da
 std::string table_text(const BeltTable& table, const TableAccuracy& accuracy);
 
 // Reads a table with the program's own reader, so that what is checked is
-// what the program will hold. A file that cannot be opened throws; one
-// the program could not read ends the run with the program's stop report.
+// what the program will hold. A file that cannot be opened, or whose grid
+// is not strictly increasing, throws with the reason; one the program
+// could not read ends the run with the program's stop report.
 BeltTable read_table_file(const std::string& path);
 
 // The grid a search found: lines starting with # are comments, then the

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds norvex and runs it on the shipped table (it reads fc_tab10.dat
-# from the current directory).
+# Builds every program a user runs (norvex and the companion tools, in
+# build/: build/calc/norvex, build/tools/..., build/belt/fcbelt), then runs
+# norvex on the shipped table (it reads fc_tab10.dat from the current
+# directory). Tests and benchmarks are left out of this build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" run
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNORVEX_BENCH=OFF >/dev/null
-cmake --build "$root/build" --target norvex -j2 >/dev/null
+cmake --build "$root/build" -j2 >/dev/null
 cd "$root/data"
 exec "$root/build/calc/norvex"

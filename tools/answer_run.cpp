@@ -48,6 +48,12 @@ int open_input(const char* name) {
     return fd;
 }
 
+namespace {
+
+std::string input_name(std::string_view name) { return name == "-" ? "standard input" : std::string(name); }
+
+}  // namespace
+
 void answer_lines(AnswerRun& run, int fd, const char* name, const AnswerTexts& answer) {
     LineSource source(fd, [&run] { run.output().flush(); });
     Line line;
@@ -60,9 +66,14 @@ void answer_lines(AnswerRun& run, int fd, const char* name, const AnswerTexts& a
     }
     if (source.error() != 0) {
         run.output().flush();
-        const std::string_view shown = name;
-        fail("cannot read " + std::string(shown == "-" ? "standard input" : shown) + ": " + std::strerror(source.error()));
+        fail("cannot read " + input_name(name) + ": " + std::strerror(source.error()));
     }
+}
+
+int finish_input(AnswerRun& run, const char* name, const char* what) {
+    const int status = run.finish();
+    if (!run.took_any()) fail(std::string("no ") + what + " in " + input_name(name));
+    return status;
 }
 
 }  // namespace fctools

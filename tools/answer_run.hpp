@@ -22,6 +22,7 @@ public:
     Output& output() { return out_; }
 
     void answer(std::span<const double> given, std::span<const double> rows) {
+        answered_any_ = true;
         report_.add(out_.text, given, rows);
         out_.flush_when_full();
     }
@@ -31,9 +32,13 @@ public:
     // all_answered or some_refused, once the output is complete.
     int finish();
 
+    // Whether anything was answered or refused, not only skipped.
+    bool took_any() const { return answered_any_ || refused_any_; }
+
 private:
     IntervalReport report_;
     Output out_;
+    bool answered_any_ = false;
     bool refused_any_ = false;
 };
 
@@ -53,5 +58,10 @@ int open_input(const char* name);
 // refused by the run. A read that fails ends the run after what was
 // answered so far.
 void answer_lines(AnswerRun& run, int fd, const char* name, const AnswerTexts& answer);
+
+// The run finished; an input of notes and blank lines only, like no
+// arguments, ends it as could_not_run ("no measurements in FILE"), since
+// it is most often the wrong file.
+int finish_input(AnswerRun& run, const char* name, const char* what);
 
 }  // namespace fctools

@@ -19,7 +19,7 @@ const std::string largest_count = std::to_string(fc::poisson_largest_count);
 BackgroundReading read_background(std::string_view text, std::string_view name) {
     const DecimalNumber b = read_decimal(text);
     const std::string shown = std::string(name) + " " + quoted(text);
-    if (b.problem != NumberProblem::none) return {0, shown + " " + problem_text(b.problem)};
+    if (b.problem != NumberProblem::none) return {0, shown + " " + problem_text(b.problem) + decimal_comma_hint(text)};
     if (b.value < 0) return {0, shown + " is negative"};
     if (b.value > fc::poisson_largest_background) return {0, shown + " is above " + largest_count};
     return {b.value + 0.0, ""};  // -0 is 0
@@ -28,7 +28,7 @@ BackgroundReading read_background(std::string_view text, std::string_view name) 
 CountReading read_count(std::string_view n_text, std::string_view b_text) {
     const DecimalNumber n = read_decimal(n_text);
     if (n.problem == NumberProblem::not_a_number || n.problem == NumberProblem::not_finite)
-        return refusal("n " + quoted(n_text) + " " + problem_text(n.problem));
+        return refusal("n " + quoted(n_text) + " " + problem_text(n.problem) + decimal_comma_hint(n_text));
     if (n.problem != NumberProblem::none || !(n.value >= 0 && n.value <= fc::poisson_largest_count) ||
         n.value != std::floor(n.value))
         return refusal("n " + quoted(n_text) + " is not a whole number from 0 to " + largest_count);

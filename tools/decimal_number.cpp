@@ -32,6 +32,15 @@ const char* problem_text(NumberProblem problem) {
     return "";
 }
 
+std::string decimal_comma_hint(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return "";
+    std::string with_point(text);
+    with_point[comma] = '.';
+    if (read_decimal(with_point).problem != NumberProblem::none) return "";
+    return " (a decimal comma? write " + with_point + ")";
+}
+
 std::string quoted(std::string_view text) {
     constexpr std::size_t longest = 40;
     std::string shown = "\"";

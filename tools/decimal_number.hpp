@@ -26,6 +26,10 @@ DecimalNumber read_decimal(std::string_view text);
 // "is not a number" and the like, to follow the text in a message.
 const char* problem_text(NumberProblem problem);
 
+// " (a decimal comma? write 1.2)" when the text is a number with its one
+// comma made a point, otherwise "": to follow a refusal of the text.
+std::string decimal_comma_hint(std::string_view text);
+
 // The text quoted for a message: bytes that would not show are replaced
 // by '?', and a long text is cut short.
 std::string quoted(std::string_view text);

@@ -41,9 +41,10 @@ constexpr char help_text[] =
     "  -f FILE          measurements from FILE (- for standard input), one a\n"
     "                   line: x and sigma separated by blanks, tabs or one\n"
     "                   comma; blank lines and lines starting with # are skipped\n"
-    "  --cl LIST        confidence levels, comma-separated: fractions (0.9) or\n"
-    "                   percentages (90 or 90%), strictly between 0 and 1;\n"
-    "                   default: 0.6826894921370859 (erf(1/sqrt 2)),0.9,0.95,0.99\n"
+    "  --cl LIST        confidence levels, comma-separated: fractions (0.9),\n"
+    "                   percentages (90 or 90%) or multiples of sigma (2sigma,\n"
+    "                   erf(2/sqrt 2)); a bare 1 is refused: write 1% or the level;\n"
+    "                   default: 0.6826894921370859 (1sigma),0.9,0.95,0.99\n"
     "  --format FORMAT  text (default): a block per measurement, for people;\n"
     "                   csv: header x,sigma,cl,lower,upper, a row per\n"
     "                   measurement and level; json: an array of objects with\n"
@@ -56,7 +57,8 @@ constexpr char help_text[] =
     "the others are answered all the same.\n"
     "\n"
     "Exit status: 0 when everything was answered, 1 when a line or pair was\n"
-    "refused, 2 for a usage error or input or output that failed.\n";
+    "refused, 2 for a usage error, no measurements (none given, or a file\n"
+    "with none) or input or output that failed.\n";
 
 struct Options {
     Format format = Format::text;
@@ -142,7 +144,7 @@ int answer_file(const Options& options) {
     answer_lines(answers.run, fd, options.file, [&](const std::string& where, auto texts) {
         answers.take(read_measurement_line(texts[0]), where);
     });
-    return answers.run.finish();
+    return finish_input(answers.run, options.file, "measurements");
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ constexpr char help_text[] =
     "  -f FILE          pairs from FILE (- for standard input), one a line: n\n"
     "                   and b separated by blanks, tabs or one comma; blank\n"
     "                   lines and lines starting with # are skipped\n"
-    "  --cl LIST        confidence levels, comma-separated: fractions (0.9) or\n"
-    "                   percentages (90 or 90%), strictly between 0 and 1;\n"
-    "                   default: 0.6826894921370859 (erf(1/sqrt 2)),0.9,0.95,0.99\n"
+    "  --cl LIST        confidence levels, comma-separated: fractions (0.9),\n"
+    "                   percentages (90 or 90%) or multiples of sigma (2sigma,\n"
+    "                   erf(2/sqrt 2)); a bare 1 is refused: write 1% or the level;\n"
+    "                   default: 0.6826894921370859 (1sigma),0.9,0.95,0.99\n"
     "  --format FORMAT  text (default), csv (header n,b,cl,lower,upper) or\n"
     "                   json (objects with those keys); numbers are the\n"
     "                   shortest text that reads back to the same double\n"
@@ -88,7 +89,8 @@ constexpr char help_text[] =
     "error, with its line or argument number; the others are answered.\n"
     "\n"
     "Exit status: 0 when everything was answered, 1 when a line or argument\n"
-    "was refused, 2 for a usage error or input or output that failed.\n";
+    "was refused, 2 for a usage error, no counts (none given, or a file with\n"
+    "none) or input or output that failed.\n";
 
 enum class Mode { intervals, sensitivity, table, coverage, acceptance };
 
@@ -235,7 +237,7 @@ int answer_intervals(const Options& options, char** argv) {
         answer_lines(run, fd, options.file, [&](const std::string& where, auto texts) {
             take(run, options, read_count_line(texts[0]), where, rows);
         });
-        return run.finish();
+        return finish_input(run, options.file, "counts");
     }
     AnswerRun run(options.format, interval_layout);
     const char* const names[] = {"n", "b"};
@@ -249,7 +251,7 @@ int answer_intervals(const Options& options, char** argv) {
 using BackgroundRows = std::string (*)(const Options& options, double b, std::vector<double>& rows);
 
 // More intervals than a coverage may ask for: its time grows with their
-// square, and 20000 (b near 4.7e5 at the default range) take 40 s.
+// square, and 20000 (b near 4.7e5 at the default range) take 18 s.
 constexpr std::int64_t most_coverage_counts = 20'000;
 
 std::string sensitivity_rows(const Options& options, double b, std::vector<double>& rows) {

@@ -1,7 +1,11 @@
 #include "tools/level_list.hpp"
 
-#include "tools/decimal_number.hpp"
 #include "belt/levels.hpp"
+#include "tools/decimal_number.hpp"
+#include "tools/decimal_order.hpp"
+
+#include <boost/math/constants/constants.hpp>
+#include <boost/math/special_functions/erf.hpp>
 
 #include <charconv>
 #include <limits>
@@ -9,6 +13,19 @@
 namespace fctools {
 
 namespace {
+
+constexpr std::string_view sigma_unit = "sigma";
+
+// A level's content, or what is wrong with its text and whether the forms
+// a level may take would help to put it right.
+struct LevelReading {
+    double cl = 0;
+    std::string problem;
+    bool show_forms = false;
+};
+
+LevelReading refused(std::string problem) { return {0, std::move(problem), false}; }
+LevelReading refused_form(std::string problem) { return {0, std::move(problem), true}; }
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -18,7 +35,7 @@ std::string_view trimmed(std::string_view text) {
 
 // A percentage's text with its decimal exponent lowered by two, so that
 // 68.27 becomes the double nearest 0.6827, rounded once.
-DecimalNumber read_percentage(std::string_view text) {
+DecimalNumber percentage_value(std::string_view text) {
     const auto e = text.find_first_of("eE");
     long long exponent = 0;
     if (e != std::string_view::npos) {
@@ -32,35 +49,102 @@ DecimalNumber read_percentage(std::string_view text) {
     return read_decimal(std::string(text.substr(0, e)) + "e" + std::to_string(exponent - 2));
 }
 
-std::string level_problem(std::string_view item, const char* what) {
-    return "--cl: " + quoted(item) + " " + what + " (a level is a fraction such as 0.9 or a percentage such as 90 or 90%)";
+// The content once the text is known to lie strictly between 0 and 100 %:
+// a double may still round it to either end.
+LevelReading content_within(double cl) {
+    if (cl >= 1) return refused("is too close to 100 % for a double (the highest it holds is 0.9999999999999999)");
+    if (cl <= 0) return refused("is too close to 0 for a double");
+    return {cl, ""};
+}
+
+LevelReading read_percentage(std::string_view number) {
+    const DecimalNumber read = read_decimal(number);
+    if (read.problem != NumberProblem::none) return refused_form(problem_text(read.problem));
+    if (!(read.value > 0) || compare_with_power_of_ten(number, 2) >= 0)
+        return refused("is not strictly between 0 and 100 %");
+    const DecimalNumber cl = percentage_value(number);
+    if (cl.problem != NumberProblem::none) return refused(problem_text(cl.problem));
+    return content_within(cl.value);
+}
+
+LevelReading read_fraction_or_percentage(std::string_view number) {
+    const DecimalNumber read = read_decimal(number);
+    if (read.problem != NumberProblem::none) return refused_form(problem_text(read.problem));
+    const int against_one = compare_with_power_of_ten(number, 0);
+    if (against_one > 0) return read_percentage(number);
+    if (against_one == 0) return refused_form("is ambiguous: write 1% for one per cent, or the level wanted");
+    if (!(read.value > 0)) return refused("is not strictly between 0 and 100 %");
+    return content_within(read.value);
+}
+
+// K sigma: the content of mu +- K sigma, erf(K / sqrt 2).
+LevelReading read_sigma_multiple(std::string_view multiple) {
+    const DecimalNumber k = read_decimal(multiple);
+    if (k.problem != NumberProblem::none || !(k.value > 0)) return refused_form("is not a positive multiple of sigma");
+    // In long double, so that K / sqrt 2 is not rounded to a double first
+    // and 1sigma is the double nearest erf(1 / sqrt 2), the default level.
+    const auto k_over_root_two = static_cast<long double>(k.value) * boost::math::constants::one_div_root_two<long double>();
+    const auto cl = static_cast<double>(boost::math::erf(k_over_root_two));
+    if (cl >= 1) return refused("is too close to 100 % for a double (the most is about 8.37sigma)");
+    return content_within(cl);
+}
+
+LevelReading read_level(std::string_view item) {
+    if (item.ends_with(sigma_unit)) return read_sigma_multiple(item.substr(0, item.size() - sigma_unit.size()));
+    if (item.ends_with('%')) return read_percentage(item.substr(0, item.size() - 1));
+    return read_fraction_or_percentage(item);
+}
+
+std::string level_problem(std::string_view item, const LevelReading& level, const std::string& hint) {
+    std::string text = "--cl: " + quoted(item) + " " + level.problem;
+    if (!hint.empty()) return text + hint;
+    if (level.show_forms)
+        text += " (a level is a fraction such as 0.9, a percentage such as 90 or 90%, or a multiple of sigma such "
+                "as 2sigma)";
+    return text;
+}
+
+// The two items joined with a point, when that makes a level.
+std::string level_joined(std::string_view left, std::string_view right) {
+    if (left.empty() || right.empty()) return "";
+    const std::string joined = std::string(left) + "." + std::string(right);
+    return read_level(joined).problem.empty() ? joined : "";
+}
+
+// When a refused item and its neighbour would make a level joined with a
+// point, the comma between them was likely a decimal comma: 0,9.
+std::string decimal_comma_hint(const std::vector<std::string_view>& items, std::size_t refused) {
+    std::string joined;
+    if (refused + 1 < items.size()) joined = level_joined(items[refused], items[refused + 1]);
+    if (joined.empty() && refused > 0) joined = level_joined(items[refused - 1], items[refused]);
+    return joined.empty() ? "" : " (a decimal comma? write " + joined + ")";
+}
+
+std::vector<std::string_view> split_at_commas(std::string_view list) {
+    std::vector<std::string_view> items;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        items.push_back(trimmed(list.substr(start, comma - start)));
+        if (comma == std::string_view::npos) return items;
+        start = comma + 1;
+    }
 }
 
 }  // namespace
 
 LevelList read_level_list(std::string_view list) {
     LevelList result;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = list.find(',', start);
-        const std::string_view item = trimmed(list.substr(start, comma - start));
-        std::string_view number = item;
-        const bool percent_sign = !number.empty() && number.back() == '%';
-        if (percent_sign) number.remove_suffix(1);
-
-        DecimalNumber cl = read_decimal(number);
-        if (cl.problem == NumberProblem::none && (percent_sign || cl.value >= 1)) cl = read_percentage(number);
-        if (cl.problem != NumberProblem::none) {
-            result.problem = level_problem(item, problem_text(cl.problem));
+    const std::vector<std::string_view> items = split_at_commas(list);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LevelReading level = read_level(items[i]);
+        if (!level.problem.empty()) {
+            result.problem = level_problem(items[i], level, decimal_comma_hint(items, i));
+            result.levels.clear();
             return result;
         }
-        if (!(cl.value > 0 && cl.value < 1)) {
-            result.problem = level_problem(item, "is not strictly between 0 and 100 %");
-            return result;
-        }
-        result.levels.push_back(fc::level_with_content(cl.value));
-        if (comma == std::string_view::npos) return result;
-        start = comma + 1;
+        result.levels.push_back(fc::level_with_content(level.cl));
     }
+    return result;
 }
 
 // Their alpha, too, is 1 - cl of the double printed, so that a level

@@ -1,9 +1,11 @@
 #pragma once
 
-// The confidence levels fcgauss is asked for: a comma-separated list of
-// fractions (0.9) or percentages (90 or 90%). A number below 1 is a
-// fraction, any other a percentage; every level lies strictly between 0
-// and 1.
+// The confidence levels a tool is asked for: a comma-separated list of
+// fractions (0.9), percentages (90 or 90%) and multiples of sigma (2sigma,
+// the content of mu +- 2 sigma, erf(2 / sqrt 2)). A number written below 1
+// is a fraction, one above 1 a percentage; a bare 1 is refused, since it
+// is one per cent to some readers and all of it to others. Every level
+// lies strictly between 0 and 1 as a double.
 
 #include "model/level.hpp"
 

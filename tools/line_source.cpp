@@ -10,6 +10,7 @@ namespace fctools {
 namespace {
 
 constexpr std::size_t block_size = 1 << 16;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -37,18 +38,33 @@ bool LineSource::fill() {
     }
 }
 
+// Reads until the first three bytes are there, or the input is shorter.
+void LineSource::skip_byte_order_mark() {
+    at_start_ = false;
+    while (!ended_ && data_.size() < byte_order_mark.size() && byte_order_mark.starts_with(data_))
+        if (!fill()) ended_ = true;
+    if (std::string_view(data_).starts_with(byte_order_mark)) start_ = byte_order_mark.size();
+}
+
+// The length of the line from start_ to end, a CR before end left out.
+std::size_t LineSource::length_before(std::size_t end) const {
+    return end > start_ && data_[end - 1] == '\r' ? end - start_ - 1 : end - start_;
+}
+
 bool LineSource::next(Line& line) {
     line = {};
+    if (at_start_) skip_byte_order_mark();
     std::size_t searched = start_;
     for (;;) {
         const std::size_t end = data_.find('\n', searched);
         if (end != std::string::npos) {
+            if (!line.too_long && length_before(end) > longest_line) line.too_long = true;
             if (!line.too_long) line.text = std::string_view(data_).substr(start_, end - start_);
             start_ = end + 1;
             return true;
         }
-        if (data_.size() - start_ > longest_line) {
-            // Past the limit: drop what there is and look for the line's end.
+        if (data_.size() - start_ > longest_line + 1) {
+            // Too long even if a CR ends it: drop what there is and look for the line's end.
             line.too_long = true;
             start_ = data_.size();
         }
@@ -57,6 +73,7 @@ bool LineSource::next(Line& line) {
             ended_ = true;
             if (error_ != 0) return false;
             if (data_.size() == start_ && !line.too_long) return false;
+            if (!line.too_long && length_before(data_.size()) > longest_line) line.too_long = true;
             if (!line.too_long) line.text = std::string_view(data_).substr(start_);
             start_ = data_.size();
             return true;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The lines of a file, a pipe or a terminal, read in large blocks with
-// read(2), in as little memory as the longest line allowed needs.
+// read(2), in as little memory as the longest line allowed needs. A UTF-8
+// byte-order mark at the start of the input, as some editors write, is
+// not part of the first line.
 
 #include <cstddef>
 #include <functional>
@@ -10,7 +12,9 @@
 
 namespace fctools {
 
-// Longer lines are not kept: they come back empty, marked too long.
+// Longer lines are not kept: they come back empty, marked too long. A
+// line's length leaves out its end, LF or CR LF; the limit holds however
+// the line arrives, in one block or in many small ones.
 inline constexpr std::size_t longest_line = 1 << 20;
 
 struct Line {
@@ -31,12 +35,15 @@ public:
 
 private:
     bool fill();
+    void skip_byte_order_mark();
+    std::size_t length_before(std::size_t end) const;
 
     int fd_;
     std::function<void()> before_wait_;
     std::string data_;
     std::size_t start_ = 0;  // where the next line begins in data_
     bool ended_ = false;
+    bool at_start_ = true;
     int error_ = 0;
 };
 

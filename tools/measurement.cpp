@@ -15,10 +15,11 @@ MeasurementReading refusal(std::string problem) { return {MeasurementReading::re
 
 MeasurementReading read_measurement(std::string_view x_text, std::string_view sigma_text) {
     const DecimalNumber x = read_decimal(x_text);
-    if (x.problem != NumberProblem::none) return refusal("x " + quoted(x_text) + " " + problem_text(x.problem));
+    if (x.problem != NumberProblem::none)
+        return refusal("x " + quoted(x_text) + " " + problem_text(x.problem) + decimal_comma_hint(x_text));
     const DecimalNumber sigma = read_decimal(sigma_text);
     if (sigma.problem != NumberProblem::none)
-        return refusal("sigma " + quoted(sigma_text) + " " + problem_text(sigma.problem));
+        return refusal("sigma " + quoted(sigma_text) + " " + problem_text(sigma.problem) + decimal_comma_hint(sigma_text));
     if (!(sigma.value > 0)) return refusal("sigma " + quoted(sigma_text) + " is not positive");
     return {MeasurementReading::measurement, {x.value, sigma.value}, ""};
 }

@@ -174,6 +174,75 @@ TEST(FcbeltVerify, ReportsAMissingFileOrBadUsage) {
     EXPECT_EQ(fcbelt("verify").status, 2);
 }
 
+// fcbelt with standard error collected in place of standard output, which
+// goes where redirect says.
+belt_test::CommandRun fcbelt_errors(const std::string& arguments, const std::string& redirect) {
+    return belt_test::run_command(std::string(FCBELT_BIN) + " " + arguments + " 2>&1 " + redirect);
+}
+
+// The shipped table with its data rows (counted from 1) changed by edit.
+template <class Edit>
+std::string table_with_rows(const char* name, Edit edit) {
+    std::istringstream in(file_bytes(NORVEX_SHIPPED_TABLE));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    edit([&](int row) -> std::string& { return lines[fcbelt::header_records + row - 1]; });
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const std::string path = temp_path(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// A grid out of order (rows 20 and 21, x0 = 0.00635 and 0.0124, swapped)
+// or with a value twice is refused with the reason, before any check; the
+// program's interpolation would divide by zero on two equal values.
+TEST(FcbeltVerify, RefusesAGridThatIsNotIncreasing) {
+    const std::string swapped = table_with_rows("swapped", [](auto row) { std::swap(row(20), row(21)); });
+    const auto r = fcbelt_errors("verify " + swapped, ">/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "fcbelt: " + swapped +
+                         ": grid values not increasing: row 21, x0 = 0.00634765625, follows row 20, x0 = "
+                         "0.0124053955\n");
+    EXPECT_THROW(fcbelt::read_table_file(swapped), std::runtime_error);
+
+    const std::string twice = table_with_rows("twice", [](auto row) { row(31) = row(30); });
+    const auto t = fcbelt_errors("verify " + twice, ">/dev/null");
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.out.find("grid values not increasing: row 31"), std::string::npos) << t.out;
+    std::remove(swapped.c_str());
+    std::remove(twice.c_str());
+}
+
+TEST(FcbeltVerify, SaysWhyAFileCannotBeOpened) {
+    const auto r = fcbelt_errors("verify /nonexistent/fc_tab10.dat", ">/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "fcbelt: cannot open /nonexistent/fc_tab10.dat: No such file or directory\n");
+    const auto grid = fcbelt_errors("write /nonexistent/fc_grid.txt", ">/dev/null");
+    EXPECT_EQ(grid.out, "fcbelt: cannot open /nonexistent/fc_grid.txt: No such file or directory\n");
+}
+
+// A table or report that cannot be written whole is a failure, said on
+// standard error: a full disk, a closed standard output.
+TEST(FcbeltWrites, AFailedWriteEndsWithStatusOne) {
+    const std::string write = std::string("write ") + NORVEX_SHIPPED_GRID;
+    const std::string verify = std::string("verify ") + NORVEX_SHIPPED_TABLE;
+    const struct {
+        std::string arguments, redirect, message;
+    } cases[] = {
+        {write, ">/dev/full", "fcbelt: cannot write the table: No space left on device\n"},
+        {write, ">&-", "fcbelt: cannot write the table: Bad file descriptor\n"},
+        {verify, ">/dev/full", "fcbelt: cannot write the report: No space left on device\n"},
+        {verify, ">&-", "fcbelt: cannot write the report: Bad file descriptor\n"},
+        {"--help", ">/dev/full", "fcbelt: cannot write the help: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = fcbelt_errors(c.arguments, c.redirect);
+        EXPECT_EQ(r.status, 1) << c.arguments << " " << c.redirect;
+        EXPECT_EQ(r.out, c.message) << c.arguments << " " << c.redirect;
+    }
+}
+
 std::vector<std::vector<double>> data_rows(const std::string& path) {
     std::vector<std::vector<double>> rows;
     std::istringstream in(file_bytes(path));

@@ -115,6 +115,9 @@ TEST(FcgaussInput, ArgumentsAndOptions) {
         {{"--format", "xml", "1", "1"}, 2, "fcgauss: --format: \"xml\" is none of text, csv and json", 0},
         {{"--format"}, 2, "fcgauss: --format needs a value", 0},
         {{"--cl"}, 2, "fcgauss: --cl needs a value", 0},
+        {{"1,2", "0,5"}, 1, "fcgauss: argument 5: x \"1,2\" is not a number (a decimal comma? write 1.2)", 0},
+        {{"1.2", "0,5"}, 1, "fcgauss: argument 5: sigma \"0,5\" is not a number (a decimal comma? write 0.5)", 0},
+        {{"1,2,3", "1"}, 1, "fcgauss: argument 5: x \"1,2,3\" is not a number", 0},
         {{"-f", "/nonexistent/queries.txt"}, 2, "fcgauss: cannot open /nonexistent/queries.txt: No such file or directory", 0},
         {{"-f", "/"}, 2, "fcgauss: cannot read /: Is a directory", 0},
     };
@@ -148,8 +151,41 @@ struct LevelCase {
     std::vector<double> levels;  // empty: refused
 };
 
-TEST(FcgaussInput, LevelsAsFractionsOrPercentages) {
+// Whether a number is a fraction or a percentage is decided on its text,
+// not on the double it rounds to: 0.99999999999999999 is a fraction too
+// close to 1, never 1 %. A bare 1 is refused.
+TEST(FcgaussInput, LevelsAsFractionsPercentagesOrSigmas) {
     const LevelCase cases[] = {
+        {"1sigma", {0.6826894921370859}},
+        {"2sigma", {0.9544997361036416}},
+        {"3sigma", {0.9973002039367398}},
+        {"0.5sigma,1.645sigma", {0.3829249225480262, 0.9000301889217572}},
+        {"8.2sigma", {0.9999999999999998}},
+        {"1e-300sigma", {7.978845608028653e-301}},
+        {"90,2sigma,99%", {0.9, 0.9544997361036416, 0.99}},
+        {"8.3sigma", {0.9999999999999999}},
+        {"8.4sigma", {}},
+        {"0sigma", {}},
+        {"-1sigma", {}},
+        {"infsigma", {}},
+        {"nansigma", {}},
+        {"sigma", {}},
+        {"2 sigma", {}},
+        {"2sigma%", {}},
+        {"1", {}},
+        {"1.0", {}},
+        {"+1", {}},
+        {"100e-2", {}},
+        {"0.99999999999999999", {}},
+        {"0.9999999999999999999999999999999999999999", {}},
+        {"99.999999999999999", {}},
+        {"99.999999999999999%", {}},
+        {"100.0", {}},
+        {"1e2%", {}},
+        {"1e9999", {}},
+        {"1%", {0.01}},
+        {"1.00000000000000001", {0.01}},  // above 1: a percentage
+        {"0.99999999999999994", {0.9999999999999999}},
         {"0.9", {0.9}},
         {"90", {0.9}},
         {"90%", {0.9}},
@@ -158,7 +194,6 @@ TEST(FcgaussInput, LevelsAsFractionsOrPercentages) {
         {"68.27%", {0.6827}},
         {"9e1", {0.9}},
         {"9e+1%", {0.9}},
-        {"1", {0.01}},
         {"0.5%", {0.005}},
         {"1e-300", {1e-300}},
         {"99.99999999999999", {0.9999999999999999}},
@@ -190,11 +225,40 @@ TEST(FcgaussInput, LevelsAsFractionsOrPercentages) {
     }
 }
 
+// A refused level says why, and how to write what was likely meant.
+TEST(FcgaussInput, RefusedLevelsSayWhatToWrite) {
+    const struct {
+        const char* list;
+        const char* message;  // the first line of standard error
+    } cases[] = {
+        {"1", "fcgauss: --cl: \"1\" is ambiguous: write 1% for one per cent, or the level wanted (a level is a "
+              "fraction such as 0.9, a percentage such as 90 or 90%, or a multiple of sigma such as 2sigma)"},
+        {"0.99999999999999999",
+         "fcgauss: --cl: \"0.99999999999999999\" is too close to 100 % for a double (the highest it holds is "
+         "0.9999999999999999)"},
+        {"0,9", "fcgauss: --cl: \"0\" is not strictly between 0 and 100 % (a decimal comma? write 0.9)"},
+        {"90,0,95", "fcgauss: --cl: \"0\" is not strictly between 0 and 100 % (a decimal comma? write 0.95)"},
+        {"1,5", "fcgauss: --cl: \"1\" is ambiguous: write 1% for one per cent, or the level wanted (a decimal "
+                "comma? write 1.5)"},
+        {",1", "fcgauss: --cl: \"\" is not a number (a level is a fraction such as 0.9, a percentage such as 90 or "
+               "90%, or a multiple of sigma such as 2sigma)"},
+        {"9sigma", "fcgauss: --cl: \"9sigma\" is too close to 100 % for a double (the most is about 8.37sigma)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run_fcgauss({"--cl", c.list, "1", "1"});
+        EXPECT_EQ(r.status, 2) << c.list;
+        EXPECT_EQ(r.out, "") << c.list;
+        EXPECT_EQ(lines_of(r.err).empty() ? "" : lines_of(r.err)[0], c.message);
+    }
+}
+
 // Without --cl: the calculator's four levels, erf(1/sqrt 2) first, with
 // the very ends the same levels give when named.
 TEST(FcgaussInput, DefaultLevelsAreTheCalculatorsFour) {
     const Outcome named = run_fcgauss({"--format", "csv", "--cl", "0.6826894921370859,90,95%,0.99", "1", "1", "-2", "1"});
     EXPECT_EQ(run_fcgauss({"--format", "csv", "1", "1", "-2", "1"}).out, named.out);
+    const Outcome in_sigmas = run_fcgauss({"--format", "csv", "--cl", "1sigma,90,95%,0.99", "1", "1", "-2", "1"});
+    EXPECT_EQ(in_sigmas.out, named.out);
     const Outcome r = run_fcgauss({"--format", "csv", "1", "1"});
     ASSERT_EQ(r.status, 0);
     const auto rows = csv_rows(r.out);

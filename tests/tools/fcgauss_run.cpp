@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,6 +27,17 @@ std::string bytes_of(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// Stops early when the program has stopped reading.
+void feed_in_pieces(int fd, const std::string& bytes, std::size_t piece) {
+    const auto old_handler = signal(SIGPIPE, SIG_IGN);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        const std::size_t size = std::min(piece, bytes.size() - at);
+        if (write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size)) break;
+        usleep(50);
+    }
+    signal(SIGPIPE, old_handler);
 }
 
 }  // namespace
@@ -47,9 +60,12 @@ Outcome run_tool(const char* program, const std::vector<std::string>& args, cons
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    int pipe_fds[2] = {-1, -1};
+    if (streams.piece > 0 && pipe(pipe_fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in_fd = open(in.c_str(), O_RDONLY);
+        const int in_fd = streams.piece > 0 ? pipe_fds[0] : open(in.c_str(), O_RDONLY);
+        if (streams.piece > 0) close(pipe_fds[1]);
         const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in_fd, 0);
@@ -60,6 +76,11 @@ Outcome run_tool(const char* program, const std::vector<std::string>& args, cons
         if (streams.close_output) close(1);
         execv(program, argv.data());
         _exit(127);
+    }
+    if (streams.piece > 0) {
+        close(pipe_fds[0]);
+        feed_in_pieces(pipe_fds[1], streams.input, streams.piece);
+        close(pipe_fds[1]);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -21,11 +21,20 @@ struct Streams {
     bool close_input = false;
     bool close_output = false;
     std::string output_path;  // when set: standard output goes there, not collected
+    std::size_t piece = 0;    // when set: the input comes through a pipe, written in pieces of this size
 };
 
 inline Streams input(std::string bytes) {
     Streams s;
     s.input = std::move(bytes);
+    return s;
+}
+// The bytes through a pipe, written piece by piece with a pause between,
+// so that the program's reads see them split at those places.
+inline Streams piped(std::string bytes, std::size_t piece) {
+    Streams s;
+    s.input = std::move(bytes);
+    s.piece = piece;
     return s;
 }
 inline Streams closed_input() {

@@ -17,22 +17,37 @@ namespace {
 
 using namespace fcgauss_test;
 
+// x = 1 and sigma = 2 with blanks between, length bytes in all.
+std::string measurement_of_length(std::size_t length) {
+    std::string line(length, ' ');
+    line.front() = '1';
+    line.back() = '2';
+    return line;
+}
+
 TEST(FcgaussStreams, StandardInputWithDash) {
     const Outcome r = run_fcgauss({"--format", "csv", "--cl", "90", "-f", "-"}, input("1.2 0.5\n-0.3,1\n"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(csv_rows(r.out).size(), 2u);
 }
 
-TEST(FcgaussStreams, EmptyInputIsAnsweredInFull) {
+// No measurements at all is the same usage error from a file as from the
+// arguments: status 2, said on standard error; the output is still whole.
+TEST(FcgaussStreams, InputWithNoMeasurementsIsAnError) {
     const std::string empty = scratch_file("empty.txt", "");
     const Outcome csv = run_fcgauss({"--format", "csv", "-f", empty});
-    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.status, 2);
     EXPECT_EQ(csv.out, "x,sigma,cl,lower,upper\n");
+    EXPECT_EQ(csv.err, "fcgauss: no measurements in " + empty + "\n");
     const Outcome json = run_fcgauss({"--format", "json", "-f", empty});
+    EXPECT_EQ(json.status, 2);
     EXPECT_EQ(json.out, "[]\n");
-    const Outcome text = run_fcgauss({"-f", "-"}, input("# nothing but a note\n\n"));
-    EXPECT_EQ(text.status, 0);
+    const Outcome text = run_fcgauss({"-f", "-"}, input("# nothing but a note\n\n  \r\n"));
+    EXPECT_EQ(text.status, 2);
     EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "fcgauss: no measurements in standard input\n");
+    // A refused line is a measurement, answered or not.
+    EXPECT_EQ(run_fcgauss({"-f", "-"}, input("# note\nabc 1\n")).status, 1);
 }
 
 // A last line without its LF is a line; so is one that ends in CR LF.
@@ -48,7 +63,7 @@ TEST(FcgaussStreams, LastLineWithoutLineEnd) {
 // the lines after it are read as usual; one just under it is read.
 TEST(FcgaussStreams, LinesOfAnyLength) {
     const std::string too_long = std::string(3 << 20, ' ') + "1 1";
-    const std::string long_but_fine = "1" + std::string((1 << 20) - 10, ' ') + "2";
+    const std::string long_but_fine = measurement_of_length((1 << 20) - 8);
     const Outcome r = run_fcgauss({"--format", "csv", "--cl", "90", "-f", "-"},
                                   input("1 1\n" + too_long + "\n" + long_but_fine + "\n" + too_long + "\n4 1\n"));
     EXPECT_EQ(r.status, 1);
@@ -64,6 +79,65 @@ TEST(FcgaussStreams, LinesOfAnyLength) {
     const Outcome last = run_fcgauss({"-f", "-"}, input(too_long));
     EXPECT_EQ(last.status, 1);
     EXPECT_EQ(last.err, "fcgauss: line 1: longer than 1048576 bytes\n");
+}
+
+// One limit, however the line arrives: from a file in large blocks, or
+// through a pipe in small pieces, a line of 1 MiB (not counting its LF or
+// CR LF) is read and one byte more is refused, whatever follows it.
+TEST(FcgaussStreams, OneLineLengthLimitForEverySource) {
+    constexpr std::size_t limit = 1 << 20;
+    const std::string longest = measurement_of_length(limit);
+    const std::string one_more = measurement_of_length(limit + 1);
+    const std::string block_more = measurement_of_length(limit + (1 << 16) - 1);
+    struct Case {
+        std::string input;
+        std::string err;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {longest + "\n" + longest + "\r\n" + one_more + "\n" + block_more + "\n5 1\n",
+         "fcgauss: line 3: longer than 1048576 bytes\nfcgauss: line 4: longer than 1048576 bytes\n", 3},
+        {"5 1\n" + one_more, "fcgauss: line 2: longer than 1048576 bytes\n", 1},
+        {"5 1\n" + longest, "", 2},
+        {one_more + "\r\n5 1\n", "fcgauss: line 1: longer than 1048576 bytes\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> args{"--format", "csv", "--cl", "90", "-f", "-"};
+        const Outcome from_file = run_fcgauss({"--format", "csv", "--cl", "90", "-f", scratch_file("long.txt", c.input)});
+        EXPECT_EQ(from_file.err, c.err);
+        EXPECT_EQ(csv_rows(from_file.out).size(), c.rows);
+        for (std::size_t piece : {std::size_t(1000), std::size_t(4099), std::size_t(65537)}) {
+            const Outcome through_pipe = run_fcgauss(args, piped(c.input, piece));
+            EXPECT_EQ(through_pipe.err, c.err) << "pieces of " << piece;
+            EXPECT_EQ(through_pipe.out, from_file.out) << "pieces of " << piece;
+            EXPECT_EQ(through_pipe.status, from_file.status) << "pieces of " << piece;
+        }
+    }
+}
+
+// A UTF-8 byte-order mark, as some editors put at the start of a file, is
+// not part of the first line; anywhere else it is bytes like any other.
+TEST(FcgaussStreams, ByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const Outcome first = run_fcgauss({"--format", "csv", "--cl", "90", "-f", scratch_file("bom.txt", mark + "1.2 0.5\n3 1\n")});
+    EXPECT_EQ(first.status, 0) << first.err;
+    const auto rows = csv_rows(first.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], 1.2);
+    // Arriving a byte at a time through a pipe changes nothing.
+    EXPECT_EQ(run_fcgauss({"--format", "csv", "--cl", "90", "-f", "-"}, piped(mark + "1.2 0.5\n3 1\n", 1)).out, first.out);
+
+    const Outcome note = run_fcgauss({"--format", "csv", "--cl", "90", "-f", "-"}, input(mark + "# x sigma\n3 1\n"));
+    EXPECT_EQ(note.status, 0) << note.err;
+    EXPECT_EQ(csv_rows(note.out).size(), 1u);
+
+    const Outcome later = run_fcgauss({"--format", "csv", "--cl", "90", "-f", "-"}, input("3 1\n" + mark + "1 1\n"));
+    EXPECT_EQ(later.status, 1);
+    EXPECT_EQ(later.err, "fcgauss: line 2: x \"???1\" is not a number\n");
+
+    const Outcome only = run_fcgauss({"-f", "-"}, input(mark));
+    EXPECT_EQ(only.status, 2);
+    EXPECT_EQ(only.err, "fcgauss: no measurements in standard input\n");
 }
 
 // 200,000 lines, a bad one among them: every good one is answered once, in

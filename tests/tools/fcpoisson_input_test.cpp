@@ -49,7 +49,8 @@ const PairCase pair_cases[] = {
     {"3", "1.0000001e7", "b \"1.0000001e7\" is above 10000000", 0, 0},
     {"3", "1e308", "b \"1e308\" is above 10000000", 0, 0},
     {"3", "1e999", "b \"1e999\" is out of the range of a double", 0, 0},
-    {"3", "3,2", "b \"3,2\" is not a number", 0, 0},
+    {"3", "3,2", "b \"3,2\" is not a number (a decimal comma? write 3.2)", 0, 0},
+    {"3,0", "1", "n \"3,0\" is not a number (a decimal comma? write 3.0)", 0, 0},
 };
 
 // Each case stands between two good pairs, which are always answered.
@@ -203,6 +204,23 @@ TEST(FcpoissonInput, FullOrClosedOutput) {
     const Outcome closed = run_fcpoisson({"--table", "--cl", "90", "--n", "0:2", "--b", "1"}, closed_output());
     EXPECT_EQ(closed.status, 2);
     EXPECT_NE(closed.err.find("fcpoisson: cannot write the results:"), std::string::npos) << closed.err;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fcgauss_test;
+
+// As in fcgauss: input of notes and blank lines only is most often the
+// wrong file; the output is still whole, the status 2.
+TEST(FcpoissonInput, InputWithNoCountsIsAnError) {
+    const Outcome r = run_fcpoisson({"--format", "csv", "-f", "-"}, input("# n b\n\n  \r\n"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "n,b,cl,lower,upper\n");
+    EXPECT_EQ(r.err, "fcpoisson: no counts in standard input\n");
+    const Outcome refused = run_fcpoisson({"--format", "csv", "-f", "-"}, input("# n b\n2.5 1\n"));
+    EXPECT_EQ(refused.status, 1);
 }
 
 }  // namespace
