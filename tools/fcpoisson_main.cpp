@@ -133,6 +133,10 @@ std::string mean_problem(double value) {
     return "is not a number from 0 to " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_background));
 }
 
+// The rows of one background are held until it is written: a grid of mu
+// as fine as 0.001 from 0 to 100, and no more.
+constexpr std::size_t most_mu_values = 100'001;
+
 void set_mode(Options& options, Mode mode, const char* name) {
     if (options.mode != Mode::intervals) fail_usage(std::string(options.mode_name) + " and " + name + " given together");
     options.mode = mode;
@@ -170,6 +174,8 @@ void read_option(Options& options, int argc, char** argv, int& i) {
         options.b = read_list(option_value(argc, argv, i, "--b"), "--b", mean_problem);
     } else if (is_option(arg, "--mu")) {
         options.mu = read_list(option_value(argc, argv, i, "--mu"), "--mu", mean_problem);
+        if (options.mu->size() > most_mu_values)
+            fail_usage("--mu: more than " + std::to_string(most_mu_values) + " values");
     } else if (is_option(arg, "--mu-max")) {
         const char* text = option_value(argc, argv, i, "--mu-max");
         const BackgroundReading m = read_background(text, "--mu-max");

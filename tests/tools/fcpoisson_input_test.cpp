@@ -151,6 +151,7 @@ const UsageCase usage_cases[] = {
     {{"--acceptance", "3"}, "--acceptance needs --mu"},
     {{"--coverage", "--mu", "1", "--mu-max", "3", "3"}, "give --mu or --mu-max, not both"},
     {{"--coverage", "--mu", "nan", "3"}, ""},
+    {{"--acceptance", "--mu", "0:1000:0.001", "3"}, "--mu: more than 100001 values"},
     {{"--mu", "1", "3", "1"}, "--mu belongs to --coverage and --acceptance"},
     {{"-f", "-", "3", "1"}, "give counts either as arguments or with -f, not both"},
     {{"--sensitivity", "-f", "-"}, "-f gives N B pairs, for intervals only"},
@@ -167,6 +168,17 @@ TEST(FcpoissonInput, UsageErrorsEndTheRunBeforeAnyAnswer) {
             EXPECT_EQ(lines_of(r.err).front(), std::string("fcpoisson: ") + c.message);
         }
     }
+}
+
+// Range items step in decimal: 0:1:0.1 holds 0.3, not 0.1 + 0.1 + 0.1,
+// and ends on 1 itself.
+TEST(FcpoissonInput, RangesStepInDecimal) {
+    const Outcome r = run_fcpoisson({"--table", "--format", "csv", "--cl", "90", "--n", "2", "--b", "0:1:0.1,2.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want{"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1", "2.5"};
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), want.size() + 1);
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(lines[k + 1].rfind("2," + want[k] + ",0.9,", 0), 0u) << lines[k + 1];
 }
 
 TEST(FcpoissonInput, HelpStatesTheConventions) {
