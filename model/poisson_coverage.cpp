@@ -67,9 +67,10 @@ std::vector<CoverageStep> PoissonCoverage::steps() const {
     std::vector<CoverageStep> steps;
     for (const double mu : ends) {
         if (mu > mu_largest_) break;
-        const double above = probability(mu, [mu](const Interval& i) { return i.lower <= mu && mu < i.upper; });
-        const double below = mu == 0 ? above
-                                     : probability(mu, [mu](const Interval& i) { return i.lower < mu && mu <= i.upper; });
+        const auto holds_above = [mu](const Interval& i) { return i.lower <= mu && mu < i.upper; };
+        const auto holds_below = [mu](const Interval& i) { return i.lower < mu && mu <= i.upper; };
+        const double above = probability(mu, holds_above);
+        const double below = mu == 0 ? above : probability(mu, holds_below);
         steps.push_back({mu, below, above});
     }
     return steps;

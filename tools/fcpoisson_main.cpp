@@ -82,6 +82,7 @@ constexpr char help_text[] =
     "                   needs the intervals of more than 20000 counts, or\n"
     "                   of counts above 10000000, is refused)\n"
     "  --acceptance B ...  the acceptance set n1..n2 at each mu of --mu LIST\n"
+    "                   (--mu holds at most 100001 values)\n"
     "  -h, --help       this text\n"
     "\n"
     "n must be a whole number from 0 to 10000000, b a finite number from 0 to\n"
@@ -138,7 +139,8 @@ std::string mean_problem(double value) {
 constexpr std::size_t most_mu_values = 100'001;
 
 void set_mode(Options& options, Mode mode, const char* name) {
-    if (options.mode != Mode::intervals) fail_usage(std::string(options.mode_name) + " and " + name + " given together");
+    if (options.mode != Mode::intervals)
+        fail_usage(std::string(options.mode_name) + " and " + name + " given together");
     options.mode = mode;
     options.mode_name = name;
 }
@@ -157,7 +159,8 @@ void read_option(Options& options, int argc, char** argv, int& i) {
         options.levels = std::move(list.levels);
     } else if (is_option(arg, "--format")) {
         const char* name = option_value(argc, argv, i, "--format");
-        if (!read_format(name, options.format)) fail_usage("--format: " + quoted(name) + " is none of text, csv and json");
+        if (!read_format(name, options.format))
+            fail_usage("--format: " + quoted(name) + " is none of text, csv and json");
     } else if (arg == "--raw") {
         options.upper = UpperEnd::raw;
     } else if (arg == "--sensitivity") {
@@ -307,7 +310,8 @@ int answer_backgrounds(const Options& options, char** argv, const ReportLayout& 
         const BackgroundReading b = read_background(texts[0]);
         if (!b.problem.empty()) return run.refuse(where, b.problem);
         rows.clear();
-        if (const std::string problem = add_rows(options, b.b, rows); !problem.empty()) return run.refuse(where, problem);
+        const std::string problem = add_rows(options, b.b, rows);
+        if (!problem.empty()) return run.refuse(where, problem);
         run.answer(std::span(&b.b, 1), rows);
     });
     return run.finish();

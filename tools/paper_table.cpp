@@ -57,7 +57,8 @@ void add_paper_table(std::string& out, const std::string& title, std::span<const
     for (const std::int64_t n : ns) widths[0] = std::max(widths[0], std::to_string(n).size());
     for (std::size_t j = 0; j < bs.size(); ++j) {
         widths[j + 1] = heads[j + 1].size();
-        for (std::size_t i = 0; i < ns.size(); ++i) widths[j + 1] = std::max(widths[j + 1], texts[i * bs.size() + j].size());
+        for (std::size_t i = 0; i < ns.size(); ++i)
+            widths[j + 1] = std::max(widths[j + 1], texts[i * bs.size() + j].size());
     }
     const auto add_line = [&](auto cell_text) {
         const std::size_t line_start = out.size();

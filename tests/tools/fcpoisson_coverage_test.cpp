@@ -113,7 +113,8 @@ TEST(FcpoissonCoverage, IsTheSumOverTheCountsWhoseIntervalsHoldMu) {
 // each set lies inside the counts whose intervals hold its mu.
 TEST(FcpoissonCoverage, AcceptanceSetsLieInsideTheCoveringCounts) {
     for (const char* b : {"0", "3", "7"}) {
-        const Outcome sets = run_fcpoisson({"--acceptance", "--format", "csv", "--cl", "90,95", "--mu", "0:15:0.01", b});
+        const Outcome sets =
+            run_fcpoisson({"--acceptance", "--format", "csv", "--cl", "90,95", "--mu", "0:15:0.01", b});
         ASSERT_EQ(sets.status, 0) << sets.err;
         EXPECT_EQ(lines_of(sets.out).front(), "b,cl,mu,n1,n2");
         std::vector<std::string> args{"--raw", "--format", "csv", "--cl", "90,95"};

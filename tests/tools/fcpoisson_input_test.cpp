@@ -178,7 +178,8 @@ TEST(FcpoissonInput, RangesStepInDecimal) {
     const std::vector<std::string> want{"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1", "2.5"};
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), want.size() + 1);
-    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(lines[k + 1].rfind("2," + want[k] + ",0.9,", 0), 0u) << lines[k + 1];
+    for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(lines[k + 1].rfind("2," + want[k] + ",0.9,", 0), 0u) << lines[k + 1];
 }
 
 TEST(FcpoissonInput, HelpStatesTheConventions) {
