@@ -7,10 +7,9 @@
 
 #include "model/gauss.hpp"
 #include "tools/answer_run.hpp"
+#include "tools/common_options.hpp"
 #include "tools/decimal_number.hpp"
-#include "tools/level_list.hpp"
 #include "tools/measurement.hpp"
-#include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
 
 #include <cmath>
@@ -21,6 +20,8 @@
 namespace {
 
 using namespace fctools;
+using fc::Interval;
+using fc::Level;
 using fc::measured_interval;
 
 constexpr char usage_text[] =
@@ -60,39 +61,10 @@ constexpr char help_text[] =
     "refused, 2 for a usage error, no measurements (none given, or a file\n"
     "with none) or input or output that failed.\n";
 
-struct Options {
-    Format format = Format::text;
-    std::vector<Level> levels = default_levels();
-    const char* file = nullptr;  // -f's argument
-    std::vector<int> values;     // where the X SIGMA arguments are in argv
-};
+using Options = CommonOptions;
 
 Options read_options(int argc, char** argv) {
-    Options options;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (options_ended || !looks_like_option(arg)) {
-            options.values.push_back(i);
-        } else if (arg == "--") {
-            options_ended = true;
-        } else if (arg == "-h" || arg == "--help") {
-            show_help(help_text);
-        } else if (arg == "-f") {
-            if (options.file) fail_usage("-f given twice");
-            if (++i >= argc) fail_usage("-f needs a file name (- for standard input)");
-            options.file = argv[i];
-        } else if (is_option(arg, "--cl")) {
-            LevelList list = read_level_list(option_value(argc, argv, i, "--cl"));
-            if (!list.problem.empty()) fail_usage(list.problem);
-            options.levels = std::move(list.levels);
-        } else if (is_option(arg, "--format")) {
-            const char* name = option_value(argc, argv, i, "--format");
-            if (!read_format(name, options.format)) fail_usage("--format: " + quoted(name) + " is none of text, csv and json");
-        } else {
-            fail_usage("unknown option " + quoted(arg));
-        }
-    }
+    Options options = read_arguments(argc, argv, help_text, [](int&) { return false; });
     if (options.file && !options.values.empty()) fail_usage("give measurements either as arguments or with -f, not both");
     if (!options.file && options.values.empty()) fail_usage("no measurements");
     return options;

@@ -10,9 +10,9 @@
 
 #include "model/poisson.hpp"
 #include "tools/answer_run.hpp"
+#include "tools/common_options.hpp"
 #include "tools/count_reading.hpp"
 #include "tools/decimal_number.hpp"
-#include "tools/level_list.hpp"
 #include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/paper_table.hpp"
@@ -28,6 +28,7 @@
 namespace {
 
 using namespace fctools;
+using fc::Level;
 using fc::UpperEnd;
 
 constexpr char usage_text[] =
@@ -95,14 +96,10 @@ constexpr char help_text[] =
 
 enum class Mode { intervals, sensitivity, table, coverage, acceptance };
 
-struct Options {
+struct Options : CommonOptions {  // values: where the N B (or B) arguments are in argv
     Mode mode = Mode::intervals;
     const char* mode_name = "";
-    Format format = Format::text;
-    std::vector<Level> levels = default_levels();
     UpperEnd upper = UpperEnd::fixed;
-    const char* file = nullptr;            // -f's argument
-    std::vector<int> values;               // where the N B (or B) arguments are in argv
     std::optional<std::vector<double>> n;  // --table's rows
     std::optional<std::vector<double>> b;  // --table's columns
     std::optional<std::vector<double>> mu;
@@ -145,23 +142,10 @@ void set_mode(Options& options, Mode mode, const char* name) {
     options.mode_name = name;
 }
 
-void read_option(Options& options, int argc, char** argv, int& i) {
+// false for an option that is not fcpoisson's own.
+bool read_own_option(Options& options, int argc, char** argv, int& i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-        show_help(help_text);
-    } else if (arg == "-f") {
-        if (options.file) fail_usage("-f given twice");
-        if (++i >= argc) fail_usage("-f needs a file name (- for standard input)");
-        options.file = argv[i];
-    } else if (is_option(arg, "--cl")) {
-        LevelList list = read_level_list(option_value(argc, argv, i, "--cl"));
-        if (!list.problem.empty()) fail_usage(list.problem);
-        options.levels = std::move(list.levels);
-    } else if (is_option(arg, "--format")) {
-        const char* name = option_value(argc, argv, i, "--format");
-        if (!read_format(name, options.format))
-            fail_usage("--format: " + quoted(name) + " is none of text, csv and json");
-    } else if (arg == "--raw") {
+    if (arg == "--raw") {
         options.upper = UpperEnd::raw;
     } else if (arg == "--sensitivity") {
         set_mode(options, Mode::sensitivity, "--sensitivity");
@@ -185,8 +169,9 @@ void read_option(Options& options, int argc, char** argv, int& i) {
         if (!m.problem.empty()) fail_usage(m.problem);
         options.mu_largest = m.b;
     } else {
-        fail_usage("unknown option " + quoted(arg));
+        return false;
     }
+    return true;
 }
 
 // What each mode takes, and nothing else.
@@ -206,16 +191,8 @@ void check_combination(const Options& o) {
 
 Options read_options(int argc, char** argv) {
     Options options;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (options_ended || !looks_like_option(arg))
-            options.values.push_back(i);
-        else if (arg == "--")
-            options_ended = true;
-        else
-            read_option(options, argc, argv, i);
-    }
+    static_cast<CommonOptions&>(options) =
+        read_arguments(argc, argv, help_text, [&](int& i) { return read_own_option(options, argc, argv, i); });
     check_combination(options);
     return options;
 }
