@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -106,6 +107,32 @@ TEST(FcpoissonValues, ExactValuesWhereScansGoWrong) {
     const Outcome forty = run_fcpoisson({"--format", "csv", "--cl", "90", "40", "40"});
     ASSERT_EQ(forty.status, 0);
     EXPECT_GT(csv_rows(forty.out)[0][4], 10);
+}
+
+// The fix's purpose: with it, more background never gives a larger upper
+// limit; without it, the raw upper end jumps up as b rises. Where the
+// fixed end stays on one island's peak it is the same value computed
+// anew, equal to within the ends' accuracy, 1e-9 max(1, end) each.
+TEST(FcpoissonValues, FixedUpperEndsNeverRiseWithTheBackground) {
+    for (const char* cl : {"68.27", "90", "95", "99"})
+        for (const char* upper : {"fixed", "raw"}) {
+            std::vector<std::string> args{"--table", "--format", "csv", "--cl", cl, "--n", "0:8", "--b", "0:15:0.01"};
+            if (std::string(upper) == "raw") args.push_back("--raw");
+            const Outcome r = run_fcpoisson(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto rows = csv_rows(r.out);
+            ASSERT_EQ(rows.size(), 9u * 1501u);
+            int rises = 0;
+            for (std::size_t k = 1; k < rows.size(); ++k)
+                if (rows[k][0] == rows[k - 1][0] &&
+                    rows[k][4] - rows[k - 1][4] > 2e-9 * std::max(1.0, rows[k][4])) {
+                    ++rises;
+                    EXPECT_STREQ(upper, "raw") << cl << "%, n0 = " << rows[k][0] << ", b = " << rows[k][1];
+                }
+            if (std::string(upper) == "raw") {
+                EXPECT_GT(rises, 0) << cl;
+            }
+        }
 }
 
 TEST(FcpoissonValues, SensitivityAsPublished) {
