@@ -1,6 +1,7 @@
 #include "model/poisson.hpp"
 
 #include "model/poisson_caps.hpp"
+#include "model/poisson_ends.hpp"
 #include "model/poisson_ratio.hpp"
 #include "model/root.hpp"
 
@@ -166,9 +167,13 @@ double upper_end(Count n0, double b, const Level& level, UpperEnd kind) {
 
 }  // namespace
 
+Interval poisson::interval_ends(Count n0, double b, const Level& level, UpperEnd upper) {
+    return {lower_end(n0, b, level), upper_end(n0, b, level, upper)};
+}
+
 Interval poisson_interval(std::int64_t n0, double b, const Level& level, UpperEnd upper) {
     check_domain(n0, b, level);
-    return {lower_end(n0, b, level), upper_end(n0, b, level, upper)};
+    return poisson::interval_ends(n0, b, level, upper);
 }
 
 }  // namespace fc

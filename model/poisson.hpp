@@ -42,3 +42,48 @@ Interval poisson_interval(std::int64_t n0, double b, const Level& level, UpperEn
 double poisson_sensitivity(double b, const Level& level, UpperEnd upper = UpperEnd::fixed);
 
 }  // namespace fc
+
+namespace fc {
+
+// ---- coverage: the probability C(mu) = sum of P(n | mu + b) over the n
+// whose interval [L(n), U(n)] holds mu. It changes only at the ends of the
+// intervals; between two of them the covering set of n is fixed and its
+// probability unimodal in mu, so its least value is one of the one-sided
+// limits at a change point.
+
+// C just below and just above a change point (the same at mu = 0, where
+// there is no below).
+struct CoverageStep {
+    double mu;
+    double below;
+    double above;
+};
+
+class PoissonCoverage {
+public:
+    // The intervals of every n that may cover a mu from 0 to mu_largest
+    // with a probability a double can hold. 0 <= mu_largest <= 1e7.
+    PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest);
+
+    // The counts whose intervals the coverage up to mu_largest needs: past
+    // poisson_largest_count it cannot be computed. mu_largest <= 1e7.
+    static CountRange counts_needed(double b, double mu_largest);
+
+    // Every change point from 0 to mu_largest, in increasing order.
+    std::vector<CoverageStep> steps() const;
+
+    // C(mu) with the intervals closed, for 0 <= mu <= mu_largest.
+    double at(double mu) const;
+
+private:
+    // P(n | mu + b) summed over the n whose interval satisfies holds(i).
+    template <typename Holds>
+    double probability(double mu, Holds holds) const;
+
+    double b_;
+    double mu_largest_;
+    std::int64_t first_n_ = 0;
+    std::vector<Interval> intervals_;  // of first_n_, first_n_ + 1, ...
+};
+
+}  // namespace fc

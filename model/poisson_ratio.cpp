@@ -50,21 +50,26 @@ namespace {
 // several times as much, for digits no end needs.
 using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 
-// By Chernoff a tail beyond k is at most exp(-D(k, s)), and below this
-// exp(-D) is zero in double precision.
+// By Chernoff a tail beyond k is at most exp(-D(k, s)); beyond this
+// distance it is zero in double precision.
 constexpr double vanishing_distance = 746;
 
-bool tail_vanishes(double k, double s) { return half_deviance(k, s) > vanishing_distance; }
+bool tail_vanishes(double k, double s, double negligible) {
+    const double distance = negligible > 0 ? std::min(-std::log(negligible), vanishing_distance) : vanishing_distance;
+    return half_deviance(k, s) > distance;
+}
 
 // For x above 1000 and a below x + 50, Boost's incomplete gamma function
 // sums an asymptotic series of some sqrt(x) terms: 60 us a call at 1e7.
-// Near the mean, where both tails exceed about 1e-6, its own uniform
-// (Temme) expansion, which it takes there for smaller x, is as accurate
-// and costs a few dozen operations. It gives the smaller tail: P(a, x)
-// below the mean, Q(a, x) above it.
+// Near the mean its own uniform (Temme) expansion, which it takes there
+// for smaller x, costs a few dozen operations. Boost keeps that expansion
+// to within 4.5 standard deviations; measured against its long double
+// functions it stays within 1e-12 (relative, on the smaller tail) out to
+// 14 standard deviations from a = 1000 up. It gives the smaller tail:
+// P(a, x) below the mean, Q(a, x) above it.
 bool near_the_mean(double a, double x) {
-    const double sigma = (x - a) / a;
-    return a > 200 && sigma * sigma < 20 / a;
+    const double deviations = (x - a) * (x - a) / a;
+    return (a > 200 && deviations < 20) || (a >= 1000 && deviations < 196);
 }
 
 double smaller_tail(double a, double x) {
@@ -75,19 +80,19 @@ double smaller_tail(double a, double x) {
 }  // namespace
 
 // P(N <= k | s) = Q(k + 1, s), P(N >= k | s) = P(k, s).
-double count_at_most(Count k, double s) {
+double count_at_most(Count k, double s, double negligible) {
     if (k < 0) return 0.0;
     const double a = static_cast<double>(k) + 1;
-    if (a - 1 < s && tail_vanishes(a - 1, s)) return 0.0;
+    if (a - 1 < s && tail_vanishes(a - 1, s, negligible)) return 0.0;
     if (s == 0) return 1.0;
     if (near_the_mean(a, s)) return s >= a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
     return boost::math::gamma_q(a, s, in_double());
 }
 
-double count_at_least(Count k, double s) {
+double count_at_least(Count k, double s, double negligible) {
     if (k <= 0) return 1.0;
     const double a = static_cast<double>(k);
-    if (a > s && tail_vanishes(a, s)) return 0.0;
+    if (a > s && tail_vanishes(a, s, negligible)) return 0.0;
     if (near_the_mean(a, s)) return s < a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
     return boost::math::gamma_p(a, s, in_double());
 }
@@ -126,9 +131,12 @@ double tie_mean(Count n0, Count n, double b) {
     return std::exp(std::log(b) + log_s_over_b) - b;
 }
 
+// A tail below 1e-17 of the level's smaller side cannot move the margin
+// off its rounding, and is not computed.
 double membership_margin(Count a, Count c, double s, const Level& level) {
-    const double at_most_a = count_at_most(a, s);
-    if (level.cl >= 0.5) return at_most_a + count_at_least(c, s) - level.alpha;
+    const double negligible = 1e-17 * std::min(level.cl, level.alpha);
+    const double at_most_a = count_at_most(a, s, negligible);
+    if (level.cl >= 0.5) return at_most_a + count_at_least(c, s, negligible) - level.alpha;
     return level.cl - (count_at_most(c - 1, s) - at_most_a);
 }
 

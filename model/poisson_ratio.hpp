@@ -18,10 +18,11 @@ using Count = std::int64_t;
 double half_deviance(double k, double s);
 
 // P(N <= k | s) and P(N >= k | s), for any count and mean: exactly 0
-// where the tail lies beyond the smallest double (the incomplete gamma
-// function would overflow on the way there).
-double count_at_most(Count k, double s);
-double count_at_least(Count k, double s);
+// where the tail is surely no more than `negligible` (by default, where
+// it lies beyond the smallest double, on the way to which the incomplete
+// gamma function would overflow).
+double count_at_most(Count k, double s, double negligible = 0);
+double count_at_least(Count k, double s, double negligible = 0);
 
 // ln R(k) for the mean mu >= 0 over a background b >= 0: never positive,
 // zero where k is the best-fitting count.

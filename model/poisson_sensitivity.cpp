@@ -1,5 +1,7 @@
 #include "model/poisson.hpp"
 
+#include "model/poisson_ends.hpp"
+
 #include <boost/math/distributions/poisson.hpp>
 
 #include <algorithm>
@@ -8,19 +10,21 @@
 
 namespace fc {
 
-// Counts further than 10 standard deviations (and 20 counts) from b
-// carry less than 1e-20 of the probability, far below what the
-// average's digits can show.
+// Counts further than 9 standard deviations (and 20 counts) from b
+// carry less than 1e-18 of the probability, below what the average's
+// digits can show. Near the largest background they run past the largest
+// count a user may give, which the model answers all the same.
 double poisson_sensitivity(double b, const Level& level, UpperEnd upper) {
     if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
-    if (b == 0) return poisson_interval(0, 0.0, level, upper).upper;  // n = 0 for certain
+    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    if (b == 0) return poisson::interval_ends(0, 0.0, level, upper).upper;  // n = 0 for certain
     const boost::math::poisson_distribution<double> counts(b);
-    const double reach = 10 * std::sqrt(b) + 20;
+    const double reach = 9 * std::sqrt(b) + 20;
     const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(b - reach)));
     const auto last = static_cast<std::int64_t>(std::ceil(b + reach));
     double sum = 0;
-    for (std::int64_t n = first; n <= std::min<std::int64_t>(last, poisson_largest_count); ++n)
-        sum += boost::math::pdf(counts, static_cast<double>(n)) * poisson_interval(n, b, level, upper).upper;
+    for (std::int64_t n = first; n <= last; ++n)
+        sum += boost::math::pdf(counts, static_cast<double>(n)) * poisson::interval_ends(n, b, level, upper).upper;
     return sum;
 }
 

@@ -2,7 +2,8 @@
 
 #include "tools/decimal_number.hpp"
 
-#include <array>
+#include <charconv>
+#include <cstdint>
 
 namespace fctools {
 
@@ -10,71 +11,70 @@ namespace {
 
 // Wide enough for the longest shortest text of a double, 24 characters,
 // and a gap, so that the columns line up whatever the numbers.
-constexpr std::size_t cl_column = 25;
-constexpr std::size_t lower_column = 26;
+constexpr std::size_t first_column = 25;
+constexpr std::size_t other_column = 26;
+constexpr std::size_t indent = 2;
 
 void pad_to(std::string& out, std::size_t line_start, std::size_t column) {
     const std::size_t used = out.size() - line_start;
     out.append(used < column ? column - used : 1, ' ');
 }
 
-std::string text_of(double value) {
-    std::string text;
-    append_number(text, value);
-    return text;
+void append_value(std::string& out, const Column& column, double value) {
+    if (!column.whole) return append_number(out, value);
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value)).ptr;
+    out.append(buffer, end);
 }
 
-// One line of a block: an indent, then the level, the lower and the upper
-// end, each column starting at the same place on every line.
-void add_text_row(std::string& out, std::string_view cl, std::string_view lower, std::string_view upper) {
+// One line of a block: an indent, then each column starting at the same
+// place on every line.
+template <typename AppendCell>
+void add_text_line(std::string& out, std::size_t columns, AppendCell append_cell) {
     const std::size_t line_start = out.size();
-    out += "  ";
-    out += cl;
-    pad_to(out, line_start, 2 + cl_column);
-    out += lower;
-    pad_to(out, line_start, 2 + cl_column + lower_column);
-    out += upper;
+    out.append(indent, ' ');
+    for (std::size_t k = 0; k < columns; ++k) {
+        if (k > 0) pad_to(out, line_start, indent + first_column + other_column * (k - 1));
+        append_cell(k);
+    }
     out += '\n';
 }
 
-void add_text_block(std::string& out, const Measurement& m, const std::vector<Level>& levels,
-                    const std::vector<Interval>& intervals, bool first) {
+void add_text_block(std::string& out, const ReportLayout& layout, std::span<const double> given,
+                    std::span<const double> rows, bool first) {
     if (!first) out += '\n';
-    out += "x = " + text_of(m.x) + ", sigma = " + text_of(m.sigma) + "\n";
-    add_text_row(out, "cl", "lower", "upper");
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        add_text_row(out, text_of(levels[i].cl), text_of(intervals[i].lower), text_of(intervals[i].upper));
+    for (std::size_t k = 0; k < layout.given.size(); ++k) {
+        if (k > 0) out += ", ";
+        out += layout.given[k].name;
+        out += " = ";
+        append_value(out, layout.given[k], given[k]);
+    }
+    out += '\n';
+    const std::size_t width = layout.row.size();
+    add_text_line(out, width, [&](std::size_t k) { out += layout.row[k].name; });
+    for (std::size_t r = 0; r + width <= rows.size(); r += width)
+        add_text_line(out, width, [&](std::size_t k) { append_value(out, layout.row[k], rows[r + k]); });
 }
 
-// The five numbers of one measurement at one level, each after its own
-// text: the separators of a csv row, the keys of a json object.
-using FieldTexts = std::array<const char*, 5>;
-
-void add_fields(std::string& out, const FieldTexts& before, const Measurement& m, const Level& level,
-                const Interval& interval) {
-    const double values[] = {m.x, m.sigma, level.cl, interval.lower, interval.upper};
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        out += before[i];
-        append_number(out, values[i]);
-    }
-}
-
-void add_csv_rows(std::string& out, const Measurement& m, const std::vector<Level>& levels,
-                  const std::vector<Interval>& intervals) {
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        add_fields(out, {"", ",", ",", ",", ","}, m, levels[i], intervals[i]);
-        out += '\n';
-    }
-}
-
-void add_json_objects(std::string& out, const Measurement& m, const std::vector<Level>& levels,
-                      const std::vector<Interval>& intervals, bool first) {
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        out += first && i == 0 ? "\n" : ",\n";
-        add_fields(out, {"{\"x\":", ",\"sigma\":", ",\"cl\":", ",\"lower\":", ",\"upper\":"}, m, levels[i],
-                   intervals[i]);
-        out += '}';
-    }
+// The values of one record's row, each after its own text: the
+// separators of a csv row, the keys of a json object.
+void add_fields(std::string& out, const ReportLayout& layout, std::span<const double> given,
+                std::span<const double> row, bool json) {
+    bool first = true;
+    const auto add = [&](const Column& column, double value) {
+        if (json) {
+            out += first ? "{\"" : ",\"";
+            out += column.name;
+            out += "\":";
+        } else if (!first) {
+            out += ',';
+        }
+        append_value(out, column, value);
+        first = false;
+    };
+    for (std::size_t k = 0; k < layout.given.size(); ++k) add(layout.given[k], given[k]);
+    for (std::size_t k = 0; k < layout.row.size(); ++k) add(layout.row[k], row[k]);
+    out += json ? "}" : "\n";
 }
 
 }  // namespace
@@ -88,18 +88,31 @@ bool read_format(std::string_view name, Format& format) {
 }
 
 void IntervalReport::begin(std::string& out) {
-    if (format_ == Format::csv) out += "x,sigma,cl,lower,upper\n";
+    if (format_ == Format::csv) {
+        bool first = true;
+        for (const auto* columns : {&layout_.given, &layout_.row})
+            for (const Column& column : *columns) {
+                if (!first) out += ',';
+                out += column.name;
+                first = false;
+            }
+        out += '\n';
+    }
     if (format_ == Format::json) out += '[';
 }
 
-void IntervalReport::add(std::string& out, const Measurement& m, const std::vector<Level>& levels,
-                         const std::vector<Interval>& intervals) {
-    switch (format_) {
-        case Format::text: add_text_block(out, m, levels, intervals, first_); break;
-        case Format::csv: add_csv_rows(out, m, levels, intervals); break;
-        case Format::json: add_json_objects(out, m, levels, intervals, first_); break;
+void IntervalReport::add(std::string& out, std::span<const double> given, std::span<const double> rows) {
+    const std::size_t width = layout_.row.size();
+    if (format_ == Format::text) {
+        add_text_block(out, layout_, given, rows, first_);
+        first_ = false;
+    } else {
+        for (std::size_t r = 0; r + width <= rows.size(); r += width) {
+            if (format_ == Format::json) out += first_ && r == 0 ? "\n" : ",\n";
+            add_fields(out, layout_, given, rows.subspan(r, width), format_ == Format::json);
+            first_ = false;
+        }
     }
-    first_ = false;
 }
 
 void IntervalReport::end(std::string& out) {

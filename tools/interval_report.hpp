@@ -1,42 +1,52 @@
 #pragma once
 
-// fcgauss's output: for each measurement, its x and sigma and, for each
-// level, the interval's ends. Every number is the shortest text that
-// reads back to the same double.
+// A tool's output in one of three formats. Each record is the values the
+// user gave (x and sigma, n and b, or b alone) and one or more rows of
+// results, each row starting with its level. Every number is the shortest
+// text that reads back to the same double; a whole column (a count) is
+// written as an integer.
 //
-//   text  an aligned block per measurement, for people
-//   csv   the header x,sigma,cl,lower,upper and a row per measurement and level
+//   text  an aligned block per record, for people: the given values on
+//         one line, then the rows under a heading of their names
+//   csv   a header of every name (x,sigma,cl,lower,upper) and a row per
+//         record and row
 //   json  one array of objects with those keys
 
-#include "model/level.hpp"
-#include "tools/measurement.hpp"
-
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fctools {
 
-using fc::Interval;
-using fc::Level;
-
 enum class Format { text, csv, json };
 
 // false for a name that is none of text, csv and json.
 bool read_format(std::string_view name, Format& format);
 
+struct Column {
+    const char* name;
+    bool whole = false;  // written as an integer
+};
+
+struct ReportLayout {
+    std::vector<Column> given;  // x, sigma
+    std::vector<Column> row;    // cl, lower, upper
+};
+
 class IntervalReport {
 public:
-    explicit IntervalReport(Format format) : format_(format) {}
+    IntervalReport(Format format, ReportLayout layout) : format_(format), layout_(std::move(layout)) {}
 
     void begin(std::string& out);
-    // intervals[i] belongs to levels[i].
-    void add(std::string& out, const Measurement& m, const std::vector<Level>& levels,
-             const std::vector<Interval>& intervals);
+    // given holds one value per given column; rows one value per row
+    // column, row after row.
+    void add(std::string& out, std::span<const double> given, std::span<const double> rows);
     void end(std::string& out);
 
 private:
     Format format_;
+    ReportLayout layout_;
     bool first_ = true;
 };
 

@@ -1,40 +1,15 @@
 #include "tools/measurement.hpp"
 
 #include "tools/decimal_number.hpp"
+#include "tools/line_fields.hpp"
 
 #include <cmath>
-#include <vector>
 
 namespace fctools {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 MeasurementReading refusal(std::string problem) { return {MeasurementReading::refused, {}, std::move(problem)}; }
-
-// The fields of a line, and whether a separator held more than one comma
-// or a comma stood at either end.
-struct Fields {
-    std::vector<std::string_view> texts;
-    bool stray_comma = false;
-};
-
-Fields split_fields(std::string_view line) {
-    Fields fields;
-    std::size_t i = 0;
-    bool comma_allowed = false;  // none before the first field
-    while (i < line.size()) {
-        int commas = 0;
-        for (; i < line.size() && (is_blank(line[i]) || line[i] == ','); ++i) commas += line[i] == ',';
-        if (commas > (comma_allowed && i < line.size() ? 1 : 0)) fields.stray_comma = true;
-        const std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i]) && line[i] != ',') ++i;
-        if (i > start) fields.texts.push_back(line.substr(start, i - start));
-        comma_allowed = true;
-    }
-    return fields;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // large counts its ends are where the plain construction's membership
 // changes; its acceptance sets are the plain construction's.
 
+#include "model/gauss.hpp"
 #include "model/poisson.hpp"
 
 #include "tests/model/brute_force.hpp"
@@ -84,6 +85,22 @@ TEST(PoissonSensitivity, ReproducesThePublishedAverages) {
     const auto level = level_with_content(0.9);
     EXPECT_NEAR(fc::poisson_sensitivity(0, level), 2.44, 0.005);
     EXPECT_NEAR(fc::poisson_sensitivity(3, level), 4.42, 0.005);
+}
+
+// For a large background the counts are nearly Gaussian with sigma =
+// sqrt(b), and the average upper end approaches sqrt(b) times the
+// Gaussian belt's average upper limit for x ~ N(0, 1). The sum runs over
+// counts on both sides of b, past the largest count a user may give.
+TEST(PoissonSensitivity, LargeBackgroundsApproachTheGaussianAverage) {
+    const auto level = level_with_content(0.9);
+    double gauss_average = 0;
+    const double step = 1e-3;
+    for (double x = -9; x <= 9; x += step)
+        gauss_average += step * std::exp(-0.5 * x * x) / std::sqrt(2 * M_PI) * fc::upper_limit(x, level);
+    for (const double b : {1e6, 1e7}) {
+        SCOPED_TRACE(b);
+        EXPECT_NEAR(fc::poisson_sensitivity(b, level) / std::sqrt(b), gauss_average, 2e-3 * gauss_average);
+    }
 }
 
 }  // namespace

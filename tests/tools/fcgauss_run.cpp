@@ -49,10 +49,14 @@ std::string scratch_file(const std::string& name, const std::string& bytes) {
 }
 
 Outcome run_fcgauss(const std::vector<std::string>& args, const Streams& streams) {
+    return run_tool(FCGAUSS_BIN, args, streams);
+}
+
+Outcome run_tool(const char* program, const std::vector<std::string>& args, const Streams& streams) {
     const std::string in = scratch_file("in", streams.input);
     const std::string out = streams.output_path.empty() ? scratch_path("out") : streams.output_path;
     const std::string err = scratch_path("err");
-    std::vector<char*> argv{const_cast<char*>(FCGAUSS_BIN)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
@@ -70,7 +74,7 @@ Outcome run_fcgauss(const std::vector<std::string>& args, const Streams& streams
         for (int fd : {in_fd, out_fd, err_fd}) close(fd);
         if (streams.close_input) close(0);
         if (streams.close_output) close(1);
-        execv(FCGAUSS_BIN, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     if (streams.piece > 0) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs the built fcgauss as a script does: arguments, standard input from
-// bytes (or closed), standard output and error collected (or standard
-// output closed, or sent to a given path), and how it ended.
+// Runs a built tool (fcgauss, fcpoisson) as a script does: arguments,
+// standard input from bytes (or closed), standard output and error
+// collected (or standard output closed, or sent to a given path), and how
+// it ended.
 
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ inline Streams output_to(std::string path) {
 }
 
 Outcome run_fcgauss(const std::vector<std::string>& args, const Streams& streams = {});
+
+// Any of the tools, the same way.
+Outcome run_tool(const char* program, const std::vector<std::string>& args, const Streams& streams = {});
 
 // A file in a fresh scratch directory, with the given bytes.
 std::string scratch_file(const std::string& name, const std::string& bytes);

@@ -1,0 +1,83 @@
+#include "model/poisson.hpp"
+
+#include <boost/math/special_functions/gamma.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc {
+
+namespace {
+
+// The counts further than this many standard deviations (and as many
+// counts) from the mean hold less than 1e-24 of its probability together,
+// far below what a coverage near cl can show.
+constexpr double negligible_sigmas = 12;
+
+// P(n | m) = m^n e^-m / n!, the derivative of the regularized incomplete
+// gamma function P(n + 1, m); 1 for n = 0 at m = 0.
+double poisson_probability(std::int64_t n, double m) {
+    return boost::math::gamma_p_derivative(static_cast<double>(n) + 1, m);
+}
+
+// The counts from mean - spread to mean + spread hold all the rest.
+double spread(double mean) { return negligible_sigmas * std::sqrt(mean) + negligible_sigmas; }
+
+}  // namespace
+
+CountRange PoissonCoverage::counts_needed(double b, double mu_largest) {
+    const double first = std::max(0.0, std::floor(b - spread(b)));
+    const double last = std::ceil(b + mu_largest + spread(b + mu_largest));
+    return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
+// Lower ends grow with n: the first n whose lower end passes mu_largest
+// ends the list.
+PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)
+    : b_(b), mu_largest_(mu_largest) {
+    const CountRange counts = counts_needed(b, mu_largest);
+    first_n_ = counts.n1;
+    for (std::int64_t n = counts.n1; n <= std::min(counts.n2, poisson_largest_count); ++n) {
+        const Interval interval = poisson_interval(n, b, level, upper);
+        if (interval.lower > mu_largest) break;
+        intervals_.push_back(interval);
+    }
+}
+
+template <typename Holds>
+double PoissonCoverage::probability(double mu, Holds holds) const {
+    const double mean = mu + b_;
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - spread(mean)))) - first_n_;
+    const auto last = static_cast<std::int64_t>(std::ceil(mean + spread(mean))) - first_n_;
+    const auto size = static_cast<std::int64_t>(intervals_.size());
+    double sum = 0;
+    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= std::min(last, size - 1); ++i)
+        if (holds(intervals_[i])) sum += poisson_probability(first_n_ + i, mean);
+    return sum;
+}
+
+std::vector<CoverageStep> PoissonCoverage::steps() const {
+    std::vector<double> ends{0.0};
+    for (const Interval& interval : intervals_) {
+        ends.push_back(interval.lower);
+        ends.push_back(interval.upper);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<CoverageStep> steps;
+    for (const double mu : ends) {
+        if (mu > mu_largest_) break;
+        const auto holds_above = [mu](const Interval& i) { return i.lower <= mu && mu < i.upper; };
+        const auto holds_below = [mu](const Interval& i) { return i.lower < mu && mu <= i.upper; };
+        const double above = probability(mu, holds_above);
+        const double below = mu == 0 ? above : probability(mu, holds_below);
+        steps.push_back({mu, below, above});
+    }
+    return steps;
+}
+
+double PoissonCoverage::at(double mu) const {
+    return probability(mu, [mu](const Interval& i) { return i.lower <= mu && mu <= i.upper; });
+}
+
+}  // namespace fc

@@ -1,0 +1,54 @@
+#include "tools/count_reading.hpp"
+
+#include "tools/decimal_number.hpp"
+#include "tools/line_fields.hpp"
+#include "model/poisson.hpp"
+
+#include <cmath>
+
+namespace fctools {
+
+namespace {
+
+CountReading refusal(std::string problem) { return {CountReading::refused, 0, 0, std::move(problem)}; }
+
+const std::string largest_count = std::to_string(fc::poisson_largest_count);
+
+}  // namespace
+
+BackgroundReading read_background(std::string_view text, std::string_view name) {
+    const DecimalNumber b = read_decimal(text);
+    const std::string shown = std::string(name) + " " + quoted(text);
+    if (b.problem != NumberProblem::none) return {0, shown + " " + problem_text(b.problem) + decimal_comma_hint(text)};
+    if (b.value < 0) return {0, shown + " is negative"};
+    if (b.value > fc::poisson_largest_background) return {0, shown + " is above " + largest_count};
+    return {b.value + 0.0, ""};  // -0 is 0
+}
+
+CountReading read_count(std::string_view n_text, std::string_view b_text) {
+    const DecimalNumber n = read_decimal(n_text);
+    if (n.problem == NumberProblem::not_a_number || n.problem == NumberProblem::not_finite)
+        return refusal("n " + quoted(n_text) + " " + problem_text(n.problem) + decimal_comma_hint(n_text));
+    if (n.problem != NumberProblem::none || !(n.value >= 0 && n.value <= fc::poisson_largest_count) ||
+        n.value != std::floor(n.value))
+        return refusal("n " + quoted(n_text) + " is not a whole number from 0 to " + largest_count);
+    const BackgroundReading b = read_background(b_text);
+    if (!b.problem.empty()) return refusal(b.problem);
+    return {CountReading::count, static_cast<std::int64_t>(n.value), b.b, ""};
+}
+
+CountReading read_count_line(std::string_view line) {
+    line = without_cr(line);
+    if (is_note_or_blank(line)) return {CountReading::skipped, 0, 0, ""};
+    const Fields fields = split_fields(line);
+    if (fields.texts.size() != 2) {
+        const std::size_t count = fields.texts.size();
+        std::string problem = std::to_string(count) + (count == 1 ? " value" : " values") + " where n and b belong";
+        if (line.find(',') != std::string_view::npos) problem += " (a decimal comma? write 3 3.2)";
+        return refusal(problem);
+    }
+    if (fields.stray_comma) return refusal("n and b are separated by blanks, tabs or one comma");
+    return read_count(fields.texts[0], fields.texts[1]);
+}
+
+}  // namespace fctools
