@@ -47,24 +47,53 @@ def test_every_end_equals_the_tools(fcpoisson, fix):
     assert not mismatches
 
 
-def test_every_sensitivity_equals_the_tools(fcpoisson):
+@pytest.mark.parametrize("fix", [True, False])
+def test_every_sensitivity_equals_the_tools(fcpoisson, fix):
     levels = [0.9, 0.95, 0.99]
     rows, status, stderr = run_csv([fcpoisson, "--sensitivity", "--format", "csv", "--cl", ",".join(map(repr, levels)),
-                                    "--", *map(repr, BACKGROUNDS)])
+                                    *(["--raw"] if not fix else []), "--", *map(repr, BACKGROUNDS)])
     assert status == 0, stderr
     answers = {(bits(row["b"]), bits(row["cl"])): float(row["sensitivity"]) for row in rows}
     assert len(answers) == len(BACKGROUNDS) * len(levels)
-    got = norvex.poisson_sensitivity(np.array(BACKGROUNDS)[:, None], levels)
+    got = norvex.poisson_sensitivity(np.array(BACKGROUNDS)[:, None], levels, fix=fix)
     for i, b in enumerate(BACKGROUNDS):
         for j, cl in enumerate(levels):
             assert bits(got[i, j]) == bits(answers[(bits(b), bits(cl))]), (b, cl)
+            assert bits(norvex.poisson_sensitivity(b, cl, fix=fix)) == bits(got[i, j])
+
+
+# Means from zero to the largest, with those where a set changes at b = 3.
+MEANS = [0.0, 5e-324, 0.5, 1.0, 1.08, 2.5, 4.0, 5.6, 10.0, 33.3, 1000.0, 123456.75, 1e7]
+
+
+def test_every_acceptance_set_equals_the_tools(fcpoisson):
+    levels = [0.9, 0.6826894921370859, 0.3]
+    backgrounds = [0.0, 3.0, 12.5, 1e7]
+    rows, status, stderr = run_csv([fcpoisson, "--acceptance", "--format", "csv", "--cl", ",".join(map(repr, levels)),
+                                    "--mu", ",".join(map(repr, MEANS)), "--", *map(repr, backgrounds)])
+    assert status == 0, stderr
+    answers = {(bits(row["mu"]), bits(row["b"]), bits(row["cl"])): (float(row["n1"]), float(row["n2"])) for row in rows}
+    assert len(answers) == len(MEANS) * len(backgrounds) * len(levels)
+    n1, n2 = norvex.poisson_acceptance(np.array(MEANS)[:, None, None], np.array(backgrounds)[:, None], levels)
+    for i, mu in enumerate(MEANS):
+        for j, b in enumerate(backgrounds):
+            for k, cl in enumerate(levels):
+                assert (n1[i, j, k], n2[i, j, k]) == answers[(bits(mu), bits(b), bits(cl))], (mu, b, cl)
 
 
 @pytest.mark.parametrize("n, b", [("-1", "3"), ("2.5", "3"), ("10000001", "3"), ("3", "-0.5"), ("3", "10000001"),
-                                  ("3", "nan"), ("3", "inf"), ("nan", "3")])
+                                  ("3", "10000000.000000002"), ("3", "nan"), ("3", "inf"), ("nan", "3"), ("1e400", "3")])
 def test_the_tool_and_the_module_refuse_the_same_values(fcpoisson, n, b):
     _, status, stderr = run_csv([fcpoisson, "--format", "csv", "--", n, b])
     assert status == 1, stderr
     with pytest.raises(ValueError):
         norvex.poisson_interval(float(n), float(b))
+
+
+@pytest.mark.parametrize("mu", ["10000001", "-1", "nan", "inf"])
+def test_the_tool_and_the_module_refuse_the_same_means(fcpoisson, mu):
+    _, status, _ = run_csv([fcpoisson, "--acceptance", "--format", "csv", "--mu", mu, "3"])
+    assert status == 2
+    with pytest.raises(ValueError, match="^mu = "):
+        norvex.poisson_acceptance(float(mu), 3)
 
