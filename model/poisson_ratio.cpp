@@ -100,9 +100,12 @@ double count_at_least(Count k, double s, double negligible) {
 // For k at or above b the best-fitting mean is k itself, and ln R is
 // minus k's distance from s. Below b the best fit is mu = 0, and
 // ln R = k ln(s / b) - mu.
+// R(0) = exp(-mu) is written out: for a background below mu / 1.8e308
+// (a subnormal one) mu / b overflows, and 0 * ln(inf) would be NaN.
 double log_ratio(Count k, double mu, double b) {
     const double s = mu + b;
     if (static_cast<double>(k) >= b) return -half_deviance(static_cast<double>(k), s);
+    if (k == 0) return 0.0 - mu;
     return static_cast<double>(k) * std::log1p(mu / b) - mu;
 }
 

@@ -81,6 +81,21 @@ TEST(PoissonAcceptance, AtZeroEveryCountUpToTheBackgroundIsIn) {
     EXPECT_EQ(none.n2, 0);
 }
 
+// A background too small for mu / b to be a double is no background:
+// the sets are those of b = 0 (the ratio of n = 0 once came out NaN, and
+// the search for the set's end never stopped).
+TEST(PoissonAcceptance, SubnormalBackgroundsGiveTheSetsOfNone) {
+    for (const double b : {std::numeric_limits<double>::denorm_min(), 1e-310, 8.3095204052e-313})
+        for (const double mu : {0.5, 1.0, 7.155212268981492})
+            for (const double cl : {0.9, 0.999999, 1 - 0x1p-53}) {
+                SCOPED_TRACE(::testing::Message() << "mu=" << mu << " b=" << b << " cl=" << cl);
+                const fc::CountRange got = fc::poisson_acceptance(mu, b, level_with_content(cl));
+                const fc::CountRange none = fc::poisson_acceptance(mu, 0, level_with_content(cl));
+                EXPECT_EQ(got.n1, none.n1);
+                EXPECT_EQ(got.n2, none.n2);
+            }
+}
+
 TEST(PoissonSensitivity, ReproducesThePublishedAverages) {
     const auto level = level_with_content(0.9);
     EXPECT_NEAR(fc::poisson_sensitivity(0, level), 2.44, 0.005);

@@ -68,7 +68,7 @@ MEANS = [0.0, 5e-324, 0.5, 1.0, 1.08, 2.5, 4.0, 5.6, 10.0, 33.3, 1000.0, 123456.
 
 def test_every_acceptance_set_equals_the_tools(fcpoisson):
     levels = [0.9, 0.6826894921370859, 0.3]
-    backgrounds = [0.0, 3.0, 12.5, 1e7]
+    backgrounds = [0.0, 5e-324, 1e-310, 3.0, 12.5, 1e7]
     rows, status, stderr = run_csv([fcpoisson, "--acceptance", "--format", "csv", "--cl", ",".join(map(repr, levels)),
                                     "--mu", ",".join(map(repr, MEANS)), "--", *map(repr, backgrounds)])
     assert status == 0, stderr
