@@ -11,7 +11,10 @@ namespace fc {
 
 namespace {
 
-const boost::math::normal standard_normal;
+// In double precision: the default's long double costs five times as
+// much a tail, for digits no end needs.
+const boost::math::normal_distribution<double, boost::math::policies::policy<boost::math::policies::promote_double<false>>>
+    standard_normal;
 
 double lower_tail(double z) { return boost::math::cdf(standard_normal, z); }
 double upper_tail(double z) { return boost::math::cdf(boost::math::complement(standard_normal, z)); }
