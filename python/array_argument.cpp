@@ -50,14 +50,13 @@ py::array reals_from_objects(const py::module_& numpy, const char* name, const p
     double* out = values.mutable_data();
     const py::list items = objects.attr("ravel")().attr("tolist")();
     Index flat = 0;
+    const auto here = [&] { return element_name(name, multi_index(shape_of(objects), flat)); };
     for (const py::handle item : items) {
-        const Shape index = multi_index(shape_of(objects), flat);
-        if (!is_real_number(numpy, item))
-            throw py::type_error(element_name(name, index) + " = " + text_of(py::repr(item)) + " is not a number");
+        if (!is_real_number(numpy, item)) throw py::type_error(here() + " = " + text_of(py::repr(item)) + " is not a number");
         const double value = PyFloat_AsDouble(item.ptr());
         if (value == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
-            throw py::value_error(element_name(name, index) + " = " + text_of(item) + " lies beyond the largest double");
+            throw py::value_error(here() + " = " + text_of(item) + " lies beyond the largest double");
         }
         out[flat++] = value;
     }
