@@ -15,6 +15,7 @@
 // change it.
 
 #include "bench/child_process.hpp"
+#include "bench/tool_bench_start.hpp"
 #include "bench/timing.hpp"
 
 #include <limits.h>
@@ -67,11 +68,8 @@ Settings read_settings(int argc, char** argv) {
             usage();
         }
     }
-    if (s.fcgauss.empty() || access(s.fcgauss.c_str(), X_OK) != 0) usage();
-    // The runs start in a scratch directory.
-    char* absolute = realpath(s.fcgauss.c_str(), nullptr);
-    s.fcgauss = absolute;
-    std::free(absolute);
+    s.fcgauss = bench::program_path(s.fcgauss);
+    if (s.fcgauss.empty()) usage();
     return s;
 }
 
@@ -95,35 +93,13 @@ double children_cpu_seconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-long lines_in(const std::string& path) {
-    std::ifstream in(path);
-    long lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const Settings s = read_settings(argc, argv);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("fcgauss_bench: sched_setaffinity");
-
-    char dir_template[] = "/tmp/fcgauss_bench_XXXXXX";
-    if (!mkdtemp(dir_template)) {
-        std::perror("fcgauss_bench: mkdtemp");
-        return 2;
-    }
-    const std::string dir = dir_template, in = dir + "/measurements.txt", out = dir + "/intervals.csv";
+    const std::string dir = bench::start_tool_bench("fcgauss_bench", s.fcgauss);
+    const std::string in = dir + "/measurements.txt", out = dir + "/intervals.csv";
     write_measurements(in, s.measurements);
-
-    std::printf("fcgauss benchmark: %s, on one CPU\n", s.fcgauss.c_str());
-    std::ifstream load("/proc/loadavg");
-    std::string l1, l5, l15;
-    load >> l1 >> l5 >> l15;
-    std::printf("load average: %s %s %s\n", l1.c_str(), l5.c_str(), l15.c_str());
 
     int status = 0;
     bench::Timings batch, batch_cpu;
@@ -133,8 +109,8 @@ int main(int argc, char** argv) {
         batch.add(e.seconds);
         batch_cpu.add(children_cpu_seconds() - cpu_before);
         const long want = 1 + 4 * s.measurements;
-        if (e.status != 0 || lines_in(out) != want) {
-            std::printf("run %d: exit status %d, %ld lines of %ld  <--\n", i + 1, e.status, lines_in(out), want);
+        if (e.status != 0 || bench::lines_in(out) != want) {
+            std::printf("run %d: exit status %d, %ld lines of %ld  <--\n", i + 1, e.status, bench::lines_in(out), want);
             status = 1;
         }
     }
@@ -151,7 +127,7 @@ int main(int argc, char** argv) {
         const bench::Ended e = bench::run_program({s.fcgauss, "1.2", "0.5"}, dir, "/dev/null", out);
         startup.add(e.seconds);
         peak_kib = e.peak_rss_kib;
-        if (e.status != 0 || lines_in(out) != 6) {
+        if (e.status != 0 || bench::lines_in(out) != 6) {
             std::printf("start-up run %d: exit status %d  <--\n", i + 1, e.status);
             status = 1;
         }

@@ -16,6 +16,7 @@
 // change it.
 
 #include "bench/child_process.hpp"
+#include "bench/tool_bench_start.hpp"
 #include "bench/timing.hpp"
 #include "model/poisson.hpp"
 
@@ -58,10 +59,8 @@ Settings read_settings(int argc, char** argv) {
             usage();
         }
     }
-    if (s.fcpoisson.empty() || access(s.fcpoisson.c_str(), X_OK) != 0) usage();
-    char* absolute = realpath(s.fcpoisson.c_str(), nullptr);
-    s.fcpoisson = absolute;
-    std::free(absolute);
+    s.fcpoisson = bench::program_path(s.fcpoisson);
+    if (s.fcpoisson.empty()) usage();
     return s;
 }
 
@@ -70,13 +69,6 @@ std::vector<double> paper_backgrounds() {
     for (int i = 0; i <= 10; ++i) bs.push_back(0.5 * i);
     for (int b = 6; b <= 15; ++b) bs.push_back(b);
     return bs;
-}
-
-long lines_in(const std::string& path) {
-    std::ifstream in(path);
-    long lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
 }
 
 // Keeps the compiler from dropping a computation whose result is unused.
@@ -91,8 +83,8 @@ int time_table(const Settings& s, const std::string& dir) {
             {s.fcpoisson, "--table", "--cl", "90", "--n", "0:20", "--b", "0:5:0.5,6:15"}, dir, "/dev/null", out);
         tool.add(e.seconds);
         cpu.add(e.user_seconds + e.system_seconds);
-        if (e.status != 0 || lines_in(out) != 23) {
-            std::printf("table run %d: exit status %d, %ld lines of 23  <--\n", i + 1, e.status, lines_in(out));
+        if (e.status != 0 || bench::lines_in(out) != 23) {
+            std::printf("table run %d: exit status %d, %ld lines of 23  <--\n", i + 1, e.status, bench::lines_in(out));
             status = 1;
         }
     }
@@ -149,25 +141,11 @@ void time_million(const Settings& s) {
 
 int main(int argc, char** argv) {
     const Settings s = read_settings(argc, argv);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("fcpoisson_bench: sched_setaffinity");
+    const std::string dir = bench::start_tool_bench("fcpoisson_bench", s.fcpoisson);
 
-    char dir_template[] = "/tmp/fcpoisson_bench_XXXXXX";
-    if (!mkdtemp(dir_template)) {
-        std::perror("fcpoisson_bench: mkdtemp");
-        return 2;
-    }
-    std::printf("fcpoisson benchmark: %s, on one CPU\n", s.fcpoisson.c_str());
-    std::ifstream load("/proc/loadavg");
-    std::string l1, l5, l15;
-    load >> l1 >> l5 >> l15;
-    std::printf("load average: %s %s %s\n", l1.c_str(), l5.c_str(), l15.c_str());
-
-    const int status = time_table(s, dir_template);
+    const int status = time_table(s, dir);
     time_raw_intervals(s);
     time_million(s);
-    rmdir(dir_template);
+    rmdir(dir.c_str());
     return status;
 }

@@ -14,13 +14,6 @@ namespace {
 
 using namespace fcgauss_test;
 
-// The (x, sigma) pairs answered, in order, from csv output at one level.
-std::vector<std::pair<double, double>> answered(const std::string& csv) {
-    std::vector<std::pair<double, double>> pairs;
-    for (const auto& row : csv_rows(csv)) pairs.emplace_back(row[0], row[1]);
-    return pairs;
-}
-
 struct LineCase {
     const char* line;
     const char* message;  // on standard error after "fcgauss: line 2: "; "" when answered or skipped
@@ -69,7 +62,7 @@ TEST(FcgaussInput, EachLineAnsweredSkippedOrRefusedAlone) {
     for (const LineCase& c : line_cases) {
         const std::string file = scratch_file("lines.txt", std::string("0.5 1\n") + c.line + "\n3 2");
         const Outcome r = run_fcgauss({"--cl", "0.9", "--format", "csv", "-f", file});
-        const auto pairs = answered(r.out);
+        const auto pairs = answered_pairs(r.out);
         const bool refused = *c.message != '\0';
         const bool skipped = !refused && c.sigma == 0;
         ASSERT_EQ(pairs.size(), refused || skipped ? 2u : 3u) << c.line << "\n" << r.out;

@@ -112,4 +112,10 @@ std::vector<std::vector<double>> csv_rows(const std::string& csv) {
     return rows;
 }
 
+std::vector<std::pair<double, double>> answered_pairs(const std::string& csv) {
+    std::vector<std::pair<double, double>> pairs;
+    for (const auto& row : csv_rows(csv)) pairs.emplace_back(row[0], row[1]);
+    return pairs;
+}
+
 }  // namespace fcgauss_test

@@ -67,4 +67,8 @@ std::vector<std::string> lines_of(const std::string& text);
 // The rows of csv output after its header, split at commas, as doubles.
 std::vector<std::vector<double>> csv_rows(const std::string& csv);
 
+// The first two fields of each row (the measurement or the count and
+// background), in order, from csv output at one level.
+std::vector<std::pair<double, double>> answered_pairs(const std::string& csv);
+
 }  // namespace fcgauss_test

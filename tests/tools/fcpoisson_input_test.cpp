@@ -13,13 +13,6 @@ namespace {
 
 using namespace fcgauss_test;
 
-// The (n, b) pairs answered, in order, from csv output at one level.
-std::vector<std::pair<double, double>> answered(const std::string& csv) {
-    std::vector<std::pair<double, double>> pairs;
-    for (const auto& row : csv_rows(csv)) pairs.emplace_back(row[0], row[1]);
-    return pairs;
-}
-
 struct PairCase {
     const char* n;
     const char* b;
@@ -59,7 +52,7 @@ TEST(FcpoissonInput, EachPairAnsweredOrRefusedAlone) {
         const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "1", "0.5", c.n, c.b, "2", "1"});
         const bool refused = *c.message != '\0';
         EXPECT_EQ(r.status, refused ? 1 : 0) << c.n << " " << c.b << "\n" << r.err;
-        const auto pairs = answered(r.out);
+        const auto pairs = answered_pairs(r.out);
         ASSERT_EQ(pairs.size(), refused ? 2u : 3u) << c.n << " " << c.b;
         EXPECT_EQ(pairs.front(), std::make_pair(1.0, 0.5));
         EXPECT_EQ(pairs.back(), std::make_pair(2.0, 1.0));
@@ -97,7 +90,7 @@ TEST(FcpoissonInput, EachLineAnsweredSkippedOrRefusedAlone) {
                                         input(std::string("1 0.5\n") + c.line + "\n2 1"));
         const bool refused = *c.message != '\0';
         EXPECT_EQ(r.status, refused ? 1 : 0) << c.line;
-        const auto pairs = answered(r.out);
+        const auto pairs = answered_pairs(r.out);
         ASSERT_EQ(pairs.size(), c.answered ? 3u : 2u) << c.line;
         if (c.answered) {
             EXPECT_EQ(pairs[1], std::make_pair(3.0, 3.2)) << c.line;
@@ -110,7 +103,7 @@ TEST(FcpoissonInput, ALastCountWithoutItsBackground) {
     const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "1", "0.5", "7"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "fcpoisson: argument 7: n \"7\" has no b after it\n");
-    EXPECT_EQ(answered(r.out).size(), 1u);
+    EXPECT_EQ(answered_pairs(r.out).size(), 1u);
 }
 
 TEST(FcpoissonInput, BackgroundsRefusedOneByOne) {
