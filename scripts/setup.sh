@@ -6,11 +6,12 @@
 #   setup.sh [run|test] [PACKAGE...]
 set -euo pipefail
 
-packages=(cmake make g++ libboost-dev)
+# The programs, and the Python module, which the default build makes too.
+packages=(cmake make g++ libboost-dev pybind11-dev python3-dev python3-numpy)
 if [[ "${1:-run}" == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev strace gnuplot-nox clang libclang-rt-14-dev)
-  # The Python module, its tests and its example.
-  packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib)
+  # The Python module's tests and its example.
+  packages+=(python3-pytest python3-matplotlib)
 fi
 packages+=("${@:2}")
 
