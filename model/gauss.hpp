@@ -12,10 +12,6 @@ namespace fc {
 
 // ---- acceptance intervals: the x of largest R that together hold cl
 
-// How far past mu an upper end may lie, with room to spare: the widest
-// interval, 99 % at large mu, reaches 2.58.
-inline constexpr double widest_half_width = 12.0;
-
 struct Acceptance {
     double x1;  // -infinity at mu = 0, where every x < 0 has R = 1
     double x2;

@@ -47,13 +47,24 @@ double outside_probability(double mu, double x1, double x2) {
     return below + upper_tail(x2 - mu);
 }
 
+// From mu = z((1 + cl) / 2) on, the central interval lies wholly at
+// x >= 0, where R is symmetric about mu, so it is the answer as it stands
+// (and there is no root to bracket where mu + z rounds to mu). Below, the
+// upper end reaches at least z(cl) and at most z((1 + cl) / 2) past mu.
+// At mu = 0 every x <= 0 has R = 1; below 50 % those alone hold more than
+// cl, and the interval is the limit of small mu's, [-q, 0] with
+// Phi(-q) = 0.5 - cl.
 Acceptance acceptance_interval(double mu, const Level& level) {
+    const double z = central_half_width(level);
+    if (mu >= z) return {mu - z, mu + z};
+    if (mu == 0 && level.cl < 0.5)
+        return {boost::math::quantile(standard_normal, 0.5 - level.cl), 0.0};
     // Widening the upper end widens the whole interval, so what it leaves
     // out falls monotonically from 1 - alpha (at x2 = mu) towards zero.
     const auto excess = [&](double x2) {
         return outside_probability(mu, lower_end_matching(mu, x2), x2) - level.alpha;
     };
-    const double x2 = find_root(excess, mu, mu + widest_half_width);
+    const double x2 = find_root_in_proven_bracket(excess, mu, mu + z);
     return {lower_end_matching(mu, x2), x2};
 }
 

@@ -18,6 +18,7 @@ namespace fc {
 // The largest count and background the model answers for.
 inline constexpr std::int64_t poisson_largest_count = 10'000'000;
 inline constexpr double poisson_largest_background = 1e7;
+inline constexpr double poisson_largest_mean = 1e7;  // of the signal, for acceptance sets
 
 // The acceptance set of a true mean mu >= 0: the counts n1 to n2.
 struct CountRange {
@@ -25,6 +26,7 @@ struct CountRange {
     std::int64_t n2;
 };
 
+// 0 <= mu <= poisson_largest_mean.
 CountRange poisson_acceptance(double mu, double b, const Level& level);
 
 // The upper end as published: the largest raw upper end over every

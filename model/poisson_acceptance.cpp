@@ -68,7 +68,7 @@ bool accepted(const Ratios& r, Count k, const Level& level) {
 }  // namespace
 
 CountRange poisson_acceptance(double mu, double b, const Level& level) {
-    if (!(mu >= 0 && std::isfinite(mu))) throw std::domain_error("mu is not a finite mean >= 0");
+    if (!(mu >= 0 && mu <= poisson_largest_mean)) throw std::domain_error("mu outside 0 to 1e7");
     if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
     if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
     const Ratios r{mu, b, best_count(mu, b)};

@@ -44,13 +44,12 @@ const char* background_problem(double value) {
     return nullptr;
 }
 
-// The model takes any finite mean, but its counts stop at 1e7 and its
-// tail functions fail beyond about 1e10: means stop where backgrounds do.
+// Means stop where backgrounds do.
 const char* signal_problem(double value) {
     if (const char* problem = mean_problem(value)) return problem;
     static const std::string beyond =
-        "is beyond the largest mean, " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_background));
-    if (value > fc::poisson_largest_background) return beyond.c_str();
+        "is beyond the largest mean, " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_mean));
+    if (value > fc::poisson_largest_mean) return beyond.c_str();
     return nullptr;
 }
 

@@ -39,7 +39,8 @@ constexpr char acceptance_doc[] = R"(gauss_acceptance(mu, cl=0.9) -> (x1, x2)
 The acceptance interval of a true mean mu >= 0 of a Gaussian of standard
 deviation 1: the values x1 <= x <= x2 of highest likelihood ratio that
 hold probability cl. Drawn for every mu, they make the confidence belt;
-x1 is -inf at mu = 0, where every x < 0 belongs.
+x1 is -inf at mu = 0, where every x < 0 belongs (below cl = 0.5 the
+interval there is [-q, 0], the limit of small mu).
 
 mu  true mean: finite and >= 0
 cl  confidence level, strictly between 0 and 1

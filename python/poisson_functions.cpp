@@ -52,7 +52,7 @@ fix  whether the upper ends summed are the published ones (True) or the
      raw ones (False), as in poisson_interval
 
 b and cl broadcast together; numbers give a float, arrays a float64 array.
-Each value sums thousands of intervals at large b: about 30 s at b = 1e7.
+Each value sums thousands of intervals at large b: about 1.4 s at b = 1e7.
 
 >>> norvex.poisson_sensitivity(3.0)
 4.421045348987008

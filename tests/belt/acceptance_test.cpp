@@ -96,3 +96,25 @@ TEST(Acceptance, MatchingEndsAreInverse) {
 }
 
 }  // namespace
+
+// The edges of the domain: at mu = 0 below 50 % the interval is the limit
+// of small mu's, [-q, 0] with Phi(-q) = 0.5 - cl (every x <= 0 ties at
+// R = 1 and those alone hold more than cl); for a mean so large that
+// mu + z rounds to mu it is still central.
+TEST(Acceptance, HoldsAtTheEdgesOfItsDomain) {
+    for (const double cl : {0.01, 0.3, 0.4999}) {
+        const Acceptance at_zero = acceptance_interval(0.0, fc::level_with_content(cl));
+        EXPECT_NEAR(0.5 * std::erfc(-at_zero.x1 / std::sqrt(2.0)), 0.5 - cl, 1e-12) << cl;
+        EXPECT_EQ(at_zero.x2, 0.0);
+        if (cl > 0.4) continue;  // there the limit is approached too slowly to see
+        // the ends approach it like sqrt(mu)
+        const Acceptance near_zero = acceptance_interval(1e-14, fc::level_with_content(cl));
+        EXPECT_NEAR(near_zero.x1, at_zero.x1, 1e-6) << cl;
+        EXPECT_NEAR(near_zero.x2, at_zero.x2, 1e-6) << cl;
+    }
+    for (const double mu : {2.1e17, 1e300, std::numeric_limits<double>::max()}) {
+        const Acceptance a = acceptance_interval(mu, levels()[1]);
+        EXPECT_EQ(a.x1, mu - 1.6448536269514722);
+        EXPECT_EQ(a.x2, mu + 1.6448536269514722);
+    }
+}

@@ -96,6 +96,16 @@ TEST(PoissonAcceptance, SubnormalBackgroundsGiveTheSetsOfNone) {
             }
 }
 
+TEST(PoissonAcceptance, MeansStopWhereBackgroundsDo) {
+    const auto level = level_with_content(0.9);
+    const fc::CountRange top = fc::poisson_acceptance(1e7, 1e7, level);
+    EXPECT_LT(top.n1, 20'000'000);
+    EXPECT_GT(top.n2, 20'000'000);
+    EXPECT_THROW(fc::poisson_acceptance(1.0000001e7, 0, level), std::domain_error);
+    EXPECT_THROW(fc::poisson_acceptance(-1e-300, 0, level), std::domain_error);
+    EXPECT_THROW(fc::poisson_acceptance(NAN, 0, level), std::domain_error);
+}
+
 TEST(PoissonSensitivity, ReproducesThePublishedAverages) {
     const auto level = level_with_content(0.9);
     EXPECT_NEAR(fc::poisson_sensitivity(0, level), 2.44, 0.005);

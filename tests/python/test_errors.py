@@ -123,10 +123,13 @@ def test_shapes_that_do_not_broadcast_raise_value_error_naming_them():
     assert str(raised.value) == "x of shape (3,), sigma of shape (2, 2), cl of shape (1,): shapes that do not broadcast together"
 
 
-def test_a_model_failure_raises_value_error_naming_the_element():
-    # A double cannot hold an acceptance interval's width this far out.
-    with pytest.raises(ValueError, match=re.escape("mu[1] = 1e+20, cl = 0.9: the model cannot compute it")):
-        norvex.gauss_acceptance([1, 1e20])
+def test_acceptance_intervals_hold_at_the_edges_of_their_domain():
+    # Far out the interval is central, even where mu -+ z rounds to mu.
+    x1, x2 = norvex.gauss_acceptance([1e20, 1.7976931348623157e308])
+    assert list(x1) == [1e20, 1.7976931348623157e308] and list(x2) == list(x1)
+    # At mu = 0 below 50 %, the limit of small means: [-q, 0].
+    x1, x2 = norvex.gauss_acceptance(0.0, 0.3)
+    assert x2 == 0 and abs(x1 + 0.8416212335729143) < 1e-12
 
 
 def test_wrong_calls_raise_type_error():

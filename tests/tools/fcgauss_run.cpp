@@ -42,9 +42,23 @@ void feed_in_pieces(int fd, const std::string& bytes, std::size_t piece) {
 
 }  // namespace
 
+namespace {
+
+// The files the tests asked for, removed when the test program ends.
+struct ScratchFiles {
+    std::vector<std::string> paths;
+    ~ScratchFiles() {
+        for (const std::string& path : paths) unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
 std::string scratch_file(const std::string& name, const std::string& bytes) {
+    static ScratchFiles made;
     const std::string path = scratch_path(name);
     std::ofstream(path, std::ios::binary) << bytes;
+    made.paths.push_back(path);
     return path;
 }
 
