@@ -18,20 +18,21 @@ def tool_path(variable):
     return path if path and os.access(path, os.X_OK) else None
 
 
+def built_tool(variable, name):
+    path = tool_path(variable)
+    if path is None:
+        pytest.fail(f"{variable} does not name the built {name} (ctest sets it)")
+    return path
+
+
 @pytest.fixture(scope="session")
 def fcgauss():
-    path = tool_path("FCGAUSS")
-    if path is None:
-        pytest.fail("FCGAUSS does not name the built fcgauss (ctest sets it)")
-    return path
+    return built_tool("FCGAUSS", "fcgauss")
 
 
 @pytest.fixture(scope="session")
 def fcpoisson():
-    path = tool_path("FCPOISSON")
-    if path is None:
-        pytest.skip("this build tree has no fcpoisson")
-    return path
+    return built_tool("FCPOISSON", "fcpoisson")
 
 
 def run_csv(command):
