@@ -40,4 +40,9 @@ int main() {
                                 two_decimals(exact), two_decimals(coarse), two_decimals(fine));
             }
     }
+    // The list is the result: one that could not be written fails.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("poisson_scan_gap: cannot write the list");
+        return 1;
+    }
 }

@@ -38,17 +38,10 @@ CountReading read_count(std::string_view n_text, std::string_view b_text) {
 }
 
 CountReading read_count_line(std::string_view line) {
-    line = without_cr(line);
-    if (is_note_or_blank(line)) return {CountReading::skipped, 0, 0, ""};
-    const Fields fields = split_fields(line);
-    if (fields.texts.size() != 2) {
-        const std::size_t count = fields.texts.size();
-        std::string problem = std::to_string(count) + (count == 1 ? " value" : " values") + " where n and b belong";
-        if (line.find(',') != std::string_view::npos) problem += " (a decimal comma? write 3 3.2)";
-        return refusal(problem);
-    }
-    if (fields.stray_comma) return refusal("n and b are separated by blanks, tabs or one comma");
-    return read_count(fields.texts[0], fields.texts[1]);
+    const PairLine texts = split_pair_line(line, "n", "b", "3 3.2");
+    if (texts.kind == PairLine::skipped) return {CountReading::skipped, 0, 0, ""};
+    if (texts.kind == PairLine::refused) return refusal(texts.problem);
+    return read_count(texts.first, texts.second);
 }
 
 }  // namespace fctools

@@ -1,12 +1,17 @@
 #include "tools/line_fields.hpp"
 
+#include <vector>
+
 namespace fctools {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
+struct Fields {
+    std::vector<std::string_view> texts;
+    bool stray_comma = false;  // a separator held more than one comma, or a comma stood at either end
+};
 
 Fields split_fields(std::string_view line) {
     Fields fields;
@@ -29,9 +34,23 @@ bool is_note_or_blank(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-std::string_view without_cr(std::string_view line) {
+PairLine refusal(std::string problem) { return {PairLine::refused, {}, {}, std::move(problem)}; }
+
+}  // namespace
+
+PairLine split_pair_line(std::string_view line, const char* first_name, const char* second_name, const char* example) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    if (is_note_or_blank(line)) return {PairLine::skipped, {}, {}, ""};
+    const Fields fields = split_fields(line);
+    const std::string names = std::string(first_name) + " and " + second_name;
+    if (fields.texts.size() != 2) {
+        const std::size_t count = fields.texts.size();
+        std::string problem = std::to_string(count) + (count == 1 ? " value" : " values") + " where " + names + " belong";
+        if (line.find(',') != std::string_view::npos) problem += std::string(" (a decimal comma? write ") + example + ")";
+        return refusal(problem);
+    }
+    if (fields.stray_comma) return refusal(names + " are separated by blanks, tabs or one comma");
+    return {PairLine::pair, fields.texts[0], fields.texts[1], ""};
 }
 
 }  // namespace fctools

@@ -1,25 +1,22 @@
 #pragma once
 
-// The fields of a line of input, as every tool reads them: separated by
-// blanks, tabs or one comma.
+// A line of input as every tool reads it: two values separated by blanks,
+// tabs or one comma; blank lines and lines whose first other character is
+// '#' hold nothing to answer; a CR before the line's end is ignored.
 
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace fctools {
 
-struct Fields {
-    std::vector<std::string_view> texts;
-    bool stray_comma = false;  // a separator held more than one comma, or a comma stood at either end
+struct PairLine {
+    enum Kind { pair, skipped, refused } kind = refused;
+    std::string_view first, second;
+    std::string problem;  // what was wrong, when refused
 };
 
-Fields split_fields(std::string_view line);
-
-// A line of blanks only, or whose first other character is '#', holds
-// nothing to answer.
-bool is_note_or_blank(std::string_view line);
-
-// The line without the CR of a CR LF.
-std::string_view without_cr(std::string_view line);
+// The two texts of a line; first_name and second_name say what they
+// stand for in a message, example how a good line is written.
+PairLine split_pair_line(std::string_view line, const char* first_name, const char* second_name, const char* example);
 
 }  // namespace fctools

@@ -25,19 +25,10 @@ MeasurementReading read_measurement(std::string_view x_text, std::string_view si
 }
 
 MeasurementReading read_measurement_line(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') return {MeasurementReading::skipped, {}, ""};
-
-    const Fields fields = split_fields(line);
-    if (fields.texts.size() != 2) {
-        const std::size_t count = fields.texts.size();
-        std::string problem = std::to_string(count) + (count == 1 ? " value" : " values") + " where x and sigma belong";
-        if (line.find(',') != std::string_view::npos) problem += " (a decimal comma? write 1.2 0.5)";
-        return refusal(problem);
-    }
-    if (fields.stray_comma) return refusal("x and sigma are separated by blanks, tabs or one comma");
-    return read_measurement(fields.texts[0], fields.texts[1]);
+    const PairLine texts = split_pair_line(line, "x", "sigma", "1.2 0.5");
+    if (texts.kind == PairLine::skipped) return {MeasurementReading::skipped, {}, ""};
+    if (texts.kind == PairLine::refused) return refusal(texts.problem);
+    return read_measurement(texts.first, texts.second);
 }
 
 }  // namespace fctools
