@@ -2,7 +2,8 @@
 exact comparison of doubles.
 
 ctest sets PYTHONPATH to the module's build directory and names the tools
-in FCGAUSS and FCPOISSON (the latter only when the build tree has it).
+in FCGAUSS and FCPOISSON, the build tree in NORVEX_BUILD and where the
+module installs in NORVEX_PYTHON_INSTALL_DIR.
 """
 
 import csv
