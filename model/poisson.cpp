@@ -32,8 +32,7 @@ using poisson::tie_mean;
 
 void check_domain(Count n0, double b, const Level& level) {
     if (n0 < 0 || n0 > poisson_largest_count) throw std::domain_error("n0 outside 0 to 1e7: " + std::to_string(n0));
-    if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
-    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    poisson::check_background_and_level(b, level);
 }
 
 // The first count above n0 whose tie with n0 lies at or above mu.
@@ -166,6 +165,11 @@ double upper_end(Count n0, double b, const Level& level, UpperEnd kind) {
 }
 
 }  // namespace
+
+void poisson::check_background_and_level(double b, const Level& level) {
+    if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
+    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+}
 
 Interval poisson::interval_ends(Count n0, double b, const Level& level, UpperEnd upper) {
     return {lower_end(n0, b, level), upper_end(n0, b, level, upper)};

@@ -1,5 +1,6 @@
 #include "model/poisson.hpp"
 
+#include "model/poisson_ends.hpp"
 #include "model/poisson_ratio.hpp"
 
 #include <cmath>
@@ -69,8 +70,7 @@ bool accepted(const Ratios& r, Count k, const Level& level) {
 
 CountRange poisson_acceptance(double mu, double b, const Level& level) {
     if (!(mu >= 0 && mu <= poisson_largest_mean)) throw std::domain_error("mu outside 0 to 1e7");
-    if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
-    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    poisson::check_background_and_level(b, level);
     const Ratios r{mu, b, best_count(mu, b)};
 
     Count lo = -1, hi = r.best;  // the first accepted count is in (lo, hi]

@@ -15,8 +15,7 @@ namespace fc {
 // digits can show. Near the largest background they run past the largest
 // count a user may give, which the model answers all the same.
 double poisson_sensitivity(double b, const Level& level, UpperEnd upper) {
-    if (!(b >= 0 && b <= poisson_largest_background)) throw std::domain_error("b outside 0 to 1e7");
-    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    poisson::check_background_and_level(b, level);
     if (b == 0) return poisson::interval_ends(0, 0.0, level, upper).upper;  // n = 0 for certain
     const boost::math::poisson_distribution<double> counts(b);
     const double reach = 9 * std::sqrt(b) + 20;
