@@ -1,0 +1,87 @@
+#include "model/bayes_flat.hpp"
+
+#include "model/count_domain.hpp"
+#include "model/count_tail_log.hpp"
+#include "model/falling_root.hpp"
+#include "model/upper_limit_ends.hpp"
+
+#include <boost/math/special_functions/gamma.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+// The posterior of s = mu + b is the Gamma(n0 + 1) density cut at s = b,
+// so its upper tail past s is Q(n0 + 1, s) / Q(n0 + 1, b). Where Q(n0 + 1,
+// b) is a double, the limit is its inverse at (1 - cl) Q(n0 + 1, b),
+// polished by one Newton step in mu so that the subtraction of b costs no
+// digits. Far above n0 that Q underflows, and its ratio is taken from the
+// incomplete gamma function's continued fraction instead.
+
+namespace fc {
+
+namespace {
+
+using limits::Count;
+
+// Gamma(a, x) / (e^-x x^a) by Legendre's continued fraction (modified
+// Lentz), which converges in a few steps far above a.
+double log_upper_gamma_over_prefix(double a, double x) {
+    constexpr double tiny = 1e-300;
+    double den = x + 1 - a, c = 1 / tiny, d = 1 / den, h = d;
+    for (int i = 1; i < 10'000'000; ++i) {
+        const double an = -i * (i - a);
+        den += 2;
+        d = an * d + den;
+        if (std::fabs(d) < tiny) d = tiny;
+        c = den + an / c;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1 / d;
+        const double delta = d * c;
+        h *= delta;
+        if (std::fabs(delta - 1) < 1e-16) return std::log(h);
+    }
+    throw std::runtime_error("incomplete gamma continued fraction did not converge");
+}
+
+double far_limit(Count n0, double b, const Level& level) {
+    const double a = static_cast<double>(n0) + 1;
+    const double log_alpha = limits::log_alpha(level);
+    const double at_b = log_upper_gamma_over_prefix(a, b);
+    const auto excess = [&](double mu) {
+        return -mu + a * std::log1p(mu / b) + log_upper_gamma_over_prefix(a, b + mu) - at_b - log_alpha;
+    };
+    return limits::falling_root(excess, -log_alpha, std::max(1.0, std::sqrt(b)));
+}
+
+// The target is kept on the smaller side of the posterior's tail.
+double near_limit(Count n0, double b, const Level& level) {
+    const double a = static_cast<double>(n0) + 1;
+    // each tail from its smaller side (the lower one's incomplete gamma
+    // overflows on its way for large a and b near 0)
+    const bool below = b < a;
+    const double p_b = below ? poisson::count_at_least(n0 + 1, b) : 1 - poisson::count_at_most(n0, b);
+    const double q_b = below ? 1 - p_b : poisson::count_at_most(n0, b);
+    const double q_target = level.alpha * q_b;
+    const bool upper_side = q_target < 0.5;
+    const double s = upper_side ? boost::math::gamma_q_inv(a, q_target) : boost::math::gamma_p_inv(a, p_b + level.cl * q_b);
+    if (s <= b) return 0.0;
+    const double density = boost::math::gamma_p_derivative(a, s);
+    const double miss = upper_side ? boost::math::gamma_q(a, s) - q_target
+                                   : (p_b + level.cl * q_b) - boost::math::gamma_p(a, s);
+    const double step = density > 0 ? miss / density : 0.0;
+    return std::max(0.0, (s - b) + step);
+}
+
+}  // namespace
+
+double limits::bayes_flat_upper(Count n0, double b, const Level& level) {
+    return far_above(n0, b) ? far_limit(n0, b, level) : near_limit(n0, b, level);
+}
+
+double bayes_flat_upper_limit(std::int64_t n0, double b, const Level& level) {
+    limits::check_count_domain(n0, b, level);
+    return limits::bayes_flat_upper(n0, b, level);
+}
+
+}  // namespace fc

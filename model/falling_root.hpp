@@ -1,0 +1,29 @@
+#pragma once
+
+// The root of a function that falls through zero from a point where it is
+// not negative: the bracket grows in doubling steps until the function
+// has turned, then TOMS 748 closes it. Internal to the model.
+
+#include "model/root.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace fc::limits {
+
+// g(from) >= 0, g decreasing and eventually negative; `step` a first
+// stride of the order of the root's distance.
+template <class G>
+double falling_root(G g, double from, double step) {
+    double lo = from, g_lo = g(lo);
+    if (g_lo <= 0) return lo;
+    for (double hi = lo + step;; step *= 2, hi = lo + step) {
+        if (!std::isfinite(hi)) throw std::runtime_error("no upper limit below the largest double");
+        const double g_hi = g(hi);
+        if (g_hi <= 0) return g_hi == 0 ? hi : find_root(g, lo, hi, g_lo, g_hi);
+        lo = hi;
+        g_lo = g_hi;
+    }
+}
+
+}  // namespace fc::limits
