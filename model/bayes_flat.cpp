@@ -3,6 +3,7 @@
 #include "model/count_domain.hpp"
 #include "model/count_tail_log.hpp"
 #include "model/falling_root.hpp"
+#include "model/short_integral.hpp"
 #include "model/upper_limit_ends.hpp"
 
 #include <boost/math/special_functions/gamma.hpp>
@@ -23,6 +24,10 @@ namespace fc {
 namespace {
 
 using limits::Count;
+
+// In double precision throughout: the default's long double costs several
+// times as much at large counts, and the Newton step restores the digits.
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 
 // Gamma(a, x) / (e^-x x^a) by Legendre's continued fraction (modified
 // Lentz), which converges in a few steps far above a.
@@ -54,6 +59,20 @@ double far_limit(Count n0, double b, const Level& level) {
     return limits::falling_root(excess, -log_alpha, std::max(1.0, std::sqrt(b)));
 }
 
+// For a signal far smaller than b the posterior's mass past b is solved
+// as an integral over mu, whose digits b + mu would round away: Newton's
+// steps from the inverse's answer, the slope being the density itself.
+double short_limit(Count n0, double b, const Level& level, double q_b, double mu) {
+    const double a = static_cast<double>(n0) + 1;
+    const auto density = [&](double s) { return boost::math::gamma_p_derivative(a, s, in_double()); };
+    for (int step = 0; step < 4; ++step) {
+        const double slope = density(b + mu);
+        if (!(slope > 0)) break;
+        mu -= (mu * limits::mean_over(density, b, mu) - level.cl * q_b) / slope;
+    }
+    return std::max(0.0, mu);
+}
+
 // The target is kept on the smaller side of the posterior's tail.
 double near_limit(Count n0, double b, const Level& level) {
     const double a = static_cast<double>(n0) + 1;
@@ -64,11 +83,13 @@ double near_limit(Count n0, double b, const Level& level) {
     const double q_b = below ? 1 - p_b : poisson::count_at_most(n0, b);
     const double q_target = level.alpha * q_b;
     const bool upper_side = q_target < 0.5;
-    const double s = upper_side ? boost::math::gamma_q_inv(a, q_target) : boost::math::gamma_p_inv(a, p_b + level.cl * q_b);
-    if (s <= b) return 0.0;
-    const double density = boost::math::gamma_p_derivative(a, s);
-    const double miss = upper_side ? boost::math::gamma_q(a, s) - q_target
-                                   : (p_b + level.cl * q_b) - boost::math::gamma_p(a, s);
+    const double s = upper_side ? boost::math::gamma_q_inv(a, q_target, in_double())
+                                : boost::math::gamma_p_inv(a, p_b + level.cl * q_b, in_double());
+    // the inverse may round a signal below b's last place to none
+    if (s <= b || limits::short_beside(s - b, b)) return short_limit(n0, b, level, q_b, std::max(0.0, s - b));
+    const double density = boost::math::gamma_p_derivative(a, s, in_double());
+    const double miss = upper_side ? boost::math::gamma_q(a, s, in_double()) - q_target
+                                   : (p_b + level.cl * q_b) - boost::math::gamma_p(a, s, in_double());
     const double step = density > 0 ? miss / density : 0.0;
     return std::max(0.0, (s - b) + step);
 }

@@ -3,6 +3,7 @@
 #include "model/count_domain.hpp"
 #include "model/count_tail_log.hpp"
 #include "model/falling_root.hpp"
+#include "model/short_integral.hpp"
 #include "model/upper_limit_ends.hpp"
 
 #include <algorithm>
@@ -37,13 +38,21 @@ double log_count_at_most(Count n0, double s) {
     return limits::log_count_at_most_near(n0, s);
 }
 
+// The rate at which ln P(N <= n0 | s) falls.
+double falling_rate(Count n0, double s) {
+    return std::exp(limits::log_poisson_probability(n0, s) - log_count_at_most(n0, s));
+}
+
 // Far above n0 at b already, the tails' ratio is taken as differences of
-// the half deviance, which keep a signal far smaller than b exact.
+// the half deviance, which keep a signal far smaller than b exact; a
+// short signal nearer n0, as the integral of the rate it falls at.
 double log_cls(Count n0, double b, double mu) {
     if (limits::far_above(n0, b)) {
         const double rise = n0 == 0 ? 0.0 : static_cast<double>(n0) * std::log1p(mu / b);
         return -mu + rise + log_tail_over_top_term(n0, b + mu) - log_tail_over_top_term(n0, b);
     }
+    if (limits::short_beside(mu, b))
+        return -mu * limits::mean_over([&](double s) { return falling_rate(n0, s); }, b, mu);
     return log_count_at_most(n0, b + mu) - limits::log_count_at_most_near(n0, b);
 }
 

@@ -140,6 +140,21 @@ TEST(UpperLimits, LargeCountsSolveTheirEquation) {
     }
 }
 
+// A signal of a few units in the last place of b: 1e-12 of probability
+// moves the limit of n0 = b = 1e7 by 4e-9, which b + mu rounds to 1.9e-9
+// steps. To first order mu = -ln(1 - cl) P(N <= n0 | b) / P(n0 | b),
+// with the tails in long double; both limits must keep mu's own digits.
+TEST(UpperLimits, SignalFarBelowTheBackgroundsLastPlace) {
+    for (const Case& c : {Case{10'000'000, 1e7, 1e-12}, Case{9'999'000, 1e7 - 0.5, 1e-13}, Case{5'000'000, 5e6 + 2000, 1e-12}}) {
+        SCOPED_TRACE(::testing::Message() << "n0=" << c.n0 << " b=" << c.b << " cl=" << c.cl);
+        const long double a = c.n0 + 1, b = c.b;
+        const long double rate = boost::math::gamma_p_derivative(a, b) / boost::math::gamma_q(a, b);
+        const double expected = static_cast<double>(-std::log1p(-static_cast<long double>(c.cl)) / rate);
+        EXPECT_NEAR(cls_upper_limit(c.n0, c.b, level_with_content(c.cl)), expected, 1e-4 * expected);
+        EXPECT_NEAR(bayes_flat_upper_limit(c.n0, c.b, level_with_content(c.cl)), expected, 1e-4 * expected);
+    }
+}
+
 TEST(UpperLimits, MonotoneInCountAndBackground) {
     const auto level = level_with_content(0.9);
     for (const double b : {0.0, 2.5, 50.0, 5e6}) {
