@@ -12,6 +12,7 @@ namespace fc {
 Interval limits::method_ends(Method method, poisson::Count n0, double b, const Level& level, UpperEnd upper) {
     switch (method) {
         case Method::fc: return poisson::interval_ends(n0, b, level, upper);
+        case Method::rw: return roe_woodroofe_ends(n0, b, level);
         case Method::cls: return {0.0, cls_upper(n0, b, level)};
         case Method::bayes: return {0.0, bayes_flat_upper(n0, b, level)};
     }

@@ -13,6 +13,7 @@ namespace fc {
 
 enum class Method {
     fc,     // Feldman-Cousins (model/poisson.hpp), its upper end raw or fixed
+    rw,     // Roe-Woodroofe (model/roe_woodroofe.hpp)
     cls,    // CLs upper limit (model/cls.hpp); lower end 0
     bayes,  // flat-prior Bayesian upper limit (model/bayes_flat.hpp); lower end 0
 };

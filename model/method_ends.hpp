@@ -9,6 +9,8 @@
 
 namespace fc::limits {
 
+Interval roe_woodroofe_ends(poisson::Count n0, double b, const Level& level);
+
 Interval method_ends(Method method, poisson::Count n0, double b, const Level& level, UpperEnd upper);
 
 }  // namespace fc::limits

@@ -1,0 +1,45 @@
+#include "model/binomial_tail_log.hpp"
+
+#include <boost/math/special_functions/beta.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace fc::limits {
+
+namespace {
+
+// ln P(K = m) by the log-gamma function; its error at N = 1e7, some 1e-8,
+// stays far below what moves a tie or a best mean by 1e-9 of itself.
+double log_top_term(Count m, Count N, double p, double q) {
+    const double n = static_cast<double>(N), k = static_cast<double>(m);
+    return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) + k * std::log(p) + (n - k) * std::log(q);
+}
+
+// Far below the mean the terms below m shrink faster than the ratio
+// m q / ((N - m + 1) p) < 1 of the first two.
+double log_far_below(Count m, Count N, double p, double q) {
+    double term = 1, sum = 1;
+    for (Count i = m; i > 0 && term > 1e-17 * sum; --i) {
+        term *= static_cast<double>(i) / static_cast<double>(N - i + 1) * (q / p);
+        sum += term;
+    }
+    return log_top_term(m, N, p, q) + std::log(sum);
+}
+
+}  // namespace
+
+// P(K <= m) = 1 - I_p(m + 1, N - m) = I_q(N - m, m + 1), from whichever of
+// p and q is small enough to keep its digits as the incomplete beta
+// function's argument.
+double log_binomial_at_most(Count m, Count N, double p, double q) {
+    if (m >= N || p == 0) return 0.0;
+    if (m < 0 || q == 0) return -std::numeric_limits<double>::infinity();
+    const double a = static_cast<double>(m) + 1, c = static_cast<double>(N - m);
+    const double at_most = p < 0.5 ? boost::math::ibetac(a, c, p) : boost::math::ibeta(c, a, q);
+    if (at_most > 0.5) return std::log1p(-(p < 0.5 ? boost::math::ibeta(a, c, p) : boost::math::ibetac(c, a, q)));
+    if (at_most > 1e-280) return std::log(at_most);
+    return log_far_below(m, N, p, q);
+}
+
+}  // namespace fc::limits
