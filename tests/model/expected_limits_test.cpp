@@ -62,8 +62,8 @@ TEST(ExpectedLimits, EachMethodsPointsAreThoseOfThePlainReading) {
             const struct {
                 Method method;
                 UpperEnd upper;
-            } choices[] = {{Method::fc, UpperEnd::fixed}, {Method::fc, UpperEnd::raw}, {Method::cls, UpperEnd::fixed},
-                           {Method::bayes, UpperEnd::fixed}};
+            } choices[] = {{Method::fc, UpperEnd::fixed}, {Method::fc, UpperEnd::raw}, {Method::rw, UpperEnd::fixed},
+                           {Method::cls, UpperEnd::fixed}, {Method::bayes, UpperEnd::fixed}};
             for (const auto& choice : choices) {
                 SCOPED_TRACE(::testing::Message() << "b=" << b << " cl=" << cl << " method=" << static_cast<int>(choice.method)
                                                   << " raw=" << (choice.upper == UpperEnd::raw));
@@ -106,7 +106,7 @@ TEST(ExpectedLimits, PointsFollowTheLimitsNotTheCounts) {
 
 TEST(ExpectedLimits, NoBackgroundLeavesOneOutcome) {
     const auto level = level_with_content(0.9);
-    for (const Method method : {Method::fc, Method::cls, Method::bayes}) {
+    for (const Method method : {Method::fc, Method::rw, Method::cls, Method::bayes}) {
         const ExpectedLimits got = fc::poisson_expected(0, level, method);
         const double u0 = fc::method_interval(method, 0, 0, level).upper;
         for (const double point : {got.mean, got.minus2, got.minus1, got.median, got.plus1, got.plus2}) EXPECT_EQ(point, u0);

@@ -59,7 +59,7 @@ struct Belt {
         while ((std::int64_t)best_q.size() <= n) {
             const std::int64_t m = best_q.size();
             long double lo = 0, hi = m + 1;
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 110; ++i) {  // (2/3)^110 of the range is below 1e-17 of it
                 const long double x1 = lo + (hi - lo) / 3, x2 = hi - (hi - lo) / 3;
                 (q(m, x1) < q(m, x2) ? lo : hi) = (q(m, x1) < q(m, x2) ? x1 : x2);
             }
