@@ -9,6 +9,10 @@ namespace fc::limits {
 
 namespace {
 
+// In double precision: the default's long double costs several times as
+// much at large counts, for digits no tie needs.
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
 // ln P(K = m) by the log-gamma function; its error at N = 1e7, some 1e-8,
 // stays far below what moves a tie or a best mean by 1e-9 of itself.
 double log_top_term(Count m, Count N, double p, double q) {
@@ -36,8 +40,12 @@ double log_binomial_at_most(Count m, Count N, double p, double q) {
     if (m >= N || p == 0) return 0.0;
     if (m < 0 || q == 0) return -std::numeric_limits<double>::infinity();
     const double a = static_cast<double>(m) + 1, c = static_cast<double>(N - m);
-    const double at_most = p < 0.5 ? boost::math::ibetac(a, c, p) : boost::math::ibeta(c, a, q);
-    if (at_most > 0.5) return std::log1p(-(p < 0.5 ? boost::math::ibeta(a, c, p) : boost::math::ibetac(c, a, q)));
+    // at or above the mean the upper tail is the smaller one
+    if (static_cast<double>(m) >= static_cast<double>(N) * p) {
+        const double above = p < 0.5 ? boost::math::ibeta(a, c, p, in_double()) : boost::math::ibetac(c, a, q, in_double());
+        if (above < 0.5) return std::log1p(-above);
+    }
+    const double at_most = p < 0.5 ? boost::math::ibetac(a, c, p, in_double()) : boost::math::ibeta(c, a, q, in_double());
     if (at_most > 1e-280) return std::log(at_most);
     return log_far_below(m, N, p, q);
 }

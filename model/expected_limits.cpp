@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace fc {
@@ -76,6 +77,9 @@ ExpectedLimits expected_upper_limits(double b, const std::function<double(std::i
 
 ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper) {
     poisson::check_background_and_level(b, level);
+    if (method == Method::rw && b > roe_woodroofe_expected_largest_background)
+        throw std::domain_error("Roe-Woodroofe expected limits are computed for b up to 1e5 only: each count "
+                                "needs a belt of its own, and past that the counts within reach of b take minutes");
     const auto limit = [&](std::int64_t n) { return limits::method_ends(method, n, b, level, upper).upper; };
     ExpectedLimits expected = expected_upper_limits(b, limit);
     if (method == Method::fc) expected.mean = poisson_sensitivity(b, level, upper);

@@ -26,8 +26,14 @@ struct ExpectedLimits {
 // give, as b + 9 sqrt(b) + 20 reaches). 0 <= b <= 1e7.
 ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit);
 
+// Roe-Woodroofe's belt is built afresh for every count (it depends on the
+// count seen), some 10 ms each far out: past this background the some
+// 18 sqrt(b) intervals the points need would take minutes, and are refused.
+inline constexpr double roe_woodroofe_expected_largest_background = 1e5;
+
 // For one method; Feldman-Cousins's mean is poisson_sensitivity's.
-// std::domain_error for b outside 0 to 1e7 or cl outside (0, 1).
+// std::domain_error for b outside 0 to 1e7 (1e5 for Roe-Woodroofe) or cl
+// outside (0, 1).
 ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper = UpperEnd::fixed);
 
 }  // namespace fc

@@ -128,6 +128,7 @@ TEST(ExpectedLimits, RefuseOutsideTheDomain) {
     for (const double b : {-1.0, 1.0000001e7, double(NAN), double(INFINITY)})
         EXPECT_THROW(fc::poisson_expected(b, level_with_content(0.9), Method::cls), std::domain_error) << b;
     EXPECT_THROW(fc::poisson_expected(3, level_with_content(1.0), Method::bayes), std::domain_error);
+    EXPECT_THROW(fc::poisson_expected(1.0000001e5, level_with_content(0.9), Method::rw), std::domain_error);
 }
 
 }  // namespace
