@@ -11,6 +11,7 @@
 #include "model/level.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace fc {
@@ -66,6 +67,10 @@ public:
     // The intervals of every n that may cover a mu from 0 to mu_largest
     // with a probability a double can hold. 0 <= mu_largest <= 1e7.
     PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest);
+
+    // The same for any method's intervals, interval_of(n) for n >= 0
+    // (model/limit_method.hpp): lower ends must grow with n.
+    PoissonCoverage(double b, double mu_largest, const std::function<Interval(std::int64_t)>& interval_of);
 
     // The counts whose intervals the coverage up to mu_largest needs: past
     // poisson_largest_count it cannot be computed. mu_largest <= 1e7.

@@ -31,14 +31,17 @@ CountRange PoissonCoverage::counts_needed(double b, double mu_largest) {
     return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
 }
 
+PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)
+    : PoissonCoverage(b, mu_largest, [&](std::int64_t n) { return poisson_interval(n, b, level, upper); }) {}
+
 // Lower ends grow with n: the first n whose lower end passes mu_largest
 // ends the list.
-PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)
+PoissonCoverage::PoissonCoverage(double b, double mu_largest, const std::function<Interval(std::int64_t)>& interval_of)
     : b_(b), mu_largest_(mu_largest) {
     const CountRange counts = counts_needed(b, mu_largest);
     first_n_ = counts.n1;
     for (std::int64_t n = counts.n1; n <= std::min(counts.n2, poisson_largest_count); ++n) {
-        const Interval interval = poisson_interval(n, b, level, upper);
+        const Interval interval = interval_of(n);
         if (interval.lower > mu_largest) break;
         intervals_.push_back(interval);
     }
