@@ -104,19 +104,50 @@ double RoeWoodroofeBelt::tie(Count n) const {
 // The probability of the counts outside (a, c), n0 being one of them:
 // below n0 the belt is the Poisson one over P(B <= n0), whose counts up to
 // n0 hold CLs(mu); above n0 the conditioned background's tail.
-double RoeWoodroofeBelt::margin(Count a, Count c, double mu) const {
+double RoeWoodroofeBelt::outside(Count a, Count c, double mu) const {
     const double s = b_ + mu;
     const double log_cls = log_cls_ratio(n0_, b_, mu);
-    double outside;
     if (c == n0_) {
         const double at_most_a = a < 0 ? 0.0 : std::exp(log_count_at_most(a, s) - log_background_at_most_);
         const double q_n0 = std::exp(log_poisson_probability(n0_, s) - log_background_at_most_);
-        outside = at_most_a + (-std::expm1(log_cls) + q_n0);
-    } else {
-        outside = std::exp(log_cls) + background_.total_at_least(c, mu);
+        return at_most_a + (-std::expm1(log_cls) + q_n0);
     }
-    if (level_.cl >= 0.5) return outside - level_.alpha;
-    return level_.cl - (1 - outside);
+    return std::exp(log_cls) + background_.total_at_least(c, mu);
+}
+
+// q(t | mu) summed over the counts strictly between a and c where it is
+// not negligible (the signal must make up t less at most n0 of
+// background), stopping once it passes `enough`.
+double RoeWoodroofeBelt::between(Count a, Count c, double mu, double enough) const {
+    const double s = b_ + mu;
+    const double spread_s = 12 * std::sqrt(s) + 12;
+    Count first = a + 1, last = c - 1;
+    if (c == n0_) {
+        first = std::max(first, static_cast<Count>(std::floor(s - spread_s)));
+        last = std::min(last, static_cast<Count>(std::ceil(s + spread_s)));
+    } else {
+        last = std::min(last, n0_ + static_cast<Count>(std::ceil(mu + 12 * std::sqrt(mu) + 12)));
+    }
+    double sum = 0;
+    for (Count t = first; t <= last && sum <= enough; ++t) {
+        const double log_q = log_poisson_probability(t, s) - log_background_at_most_ + (t > n0_ ? log_beta(t, mu) : 0.0);
+        sum += std::exp(log_q);
+    }
+    return sum;
+}
+
+// Nothing ranks before n0 when a and c are its neighbours: there the
+// margin is cl itself, as the walk needs. Below a level of 1e-3 a short
+// run of counts before n0 is summed term by term, each with its own
+// digits (one minus the rest would leave 1e-16 of noise beside cl); past
+// twice cl only the sign counts. A run of more than 1000 counts holds far
+// more than such a level wherever it matters.
+double RoeWoodroofeBelt::margin(Count a, Count c, double mu) const {
+    if (c - a <= 1) return level_.cl;
+    if (level_.cl < 1e-3 && c - a <= 1000) return level_.cl - between(a, c, mu, 2 * level_.cl);
+    const double rest = outside(a, c, mu);
+    if (level_.cl >= 0.5) return rest - level_.alpha;
+    return level_.cl - (1 - rest);
 }
 
 // n0 is surely out at s when a count n* above s ranks before it and the

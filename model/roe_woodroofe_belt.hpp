@@ -50,6 +50,8 @@ public:
 
 private:
     double log_beta(Count n, double mu) const;
+    double outside(Count a, Count c, double mu) const;
+    double between(Count a, Count c, double mu, double enough) const;
     double tie_above(Count n) const;
     bool surely_out(double s) const;
 

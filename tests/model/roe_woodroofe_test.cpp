@@ -56,6 +56,23 @@ using fc::limits::RoeWoodroofeBelt;
 // construction can see it: each count above n0 ties with n0 once (the
 // ratio rises with mu), the ties grow with n, and each best mean is the
 // maximiser of q(n | mu).
+// Far from the usual levels the sets are a count or two (or all but a
+// few): their probability must keep its own digits.
+TEST(RoeWoodroofe, ExtremeLevelsAgreeWithThePlainConstruction) {
+    for (const double cl : {1e-12, 1e-6, 0.3, 0.999})
+        for (const double b : {0.2, 5.5})
+            for (const std::int64_t n0 : {0, 1, 7}) {
+                SCOPED_TRACE(::testing::Message() << "n0=" << n0 << " b=" << b << " cl=" << cl);
+                const brute_rw::Belt belt(n0, b, cl);
+                const auto stretches = brute_rw::member_stretches(belt, static_cast<double>(n0) + 25, 4e-3);
+                ASSERT_FALSE(stretches.empty());
+                const double lower = static_cast<double>(n0) <= b ? 0.0 : stretches.front().from;
+                const fc::Interval got = roe_woodroofe_interval(n0, b, level_with_content(cl));
+                EXPECT_NEAR(got.lower, lower, tolerance(lower));
+                EXPECT_NEAR(got.upper, stretches.back().to, tolerance(stretches.back().to));
+            }
+}
+
 TEST(RoeWoodroofe, BeltHasWhatTheWalkNeeds) {
     for (const double b : {0.5, 3.0, 12.3, 40.0})
         for (const std::int64_t n0 : {0, 3, 10, 30}) {
@@ -147,7 +164,7 @@ TEST(RoeWoodroofe, EveryCornerGetsAnOrderedFiniteIntervalOrRefuses) {
     const double tiny = std::numeric_limits<double>::denorm_min();
     for (const std::int64_t n0 : {0LL, 1LL, 1000LL, 9'999'999LL, 10'000'000LL})
         for (const double b : {0.0, tiny, 0.5, 1000.0, 1e7})
-            for (const double cl : {1e-12, 0.9, 1 - 1e-12}) {
+            for (const double cl : {1e-300, 1e-12, 1e-5, 0.9, 1 - 1e-12}) {
                 SCOPED_TRACE(::testing::Message() << "n0=" << n0 << " b=" << b << " cl=" << cl);
                 const fc::Interval got = roe_woodroofe_interval(n0, b, level_with_content(cl));
                 EXPECT_TRUE(std::isfinite(got.lower) && std::isfinite(got.upper));

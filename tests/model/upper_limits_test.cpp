@@ -111,7 +111,7 @@ TEST(UpperLimits, WholeDomainTwoWaysAgree) {
     const double tiny = std::numeric_limits<double>::denorm_min();
     for (const std::int64_t n0 : {0LL, 1LL, 30LL, 1000LL, 99'000LL, 9'999'999LL, 10'000'000LL})
         for (const double b : {0.0, tiny, 0.5, 1000.0, 1e5, 1e7 - 0.5, 1e7})
-            for (const double cl : {1e-12, 0.6827, 0.9, 1 - 1e-12}) {
+            for (const double cl : {1e-300, 1e-12, 0.6827, 0.9, 1 - 1e-12}) {
                 SCOPED_TRACE(::testing::Message() << "n0=" << n0 << " b=" << b << " cl=" << cl);
                 const double cls = cls_upper_limit(n0, b, level_with_content(cl));
                 const double bayes = bayes_flat_upper_limit(n0, b, level_with_content(cl));
