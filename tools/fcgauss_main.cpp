@@ -70,7 +70,7 @@ Options read_options(int argc, char** argv) {
     return options;
 }
 
-const ReportLayout layout{{{"x"}, {"sigma"}}, {{"cl"}, {"lower"}, {"upper"}}};
+const ReportLayout layout{{{"x"}, {"sigma"}}, {{"cl"}, {"lower"}, {"upper"}}, {}};
 
 // One measurement at every level, or refused when an end cannot be
 // written as a double.

@@ -39,7 +39,10 @@ TEST(FcpoissonCoverage, NeverBelowTheLevelOnAFineGridAndTheFixOnlyRaisesIt) {
         const Outcome raw = run_fcpoisson({"--coverage", "--raw", "--format", "csv", "--cl", levels, "--mu", grid, b});
         ASSERT_EQ(fixed.status, 0) << fixed.err;
         ASSERT_EQ(raw.status, 0) << raw.err;
-        EXPECT_EQ(lines_of(fixed.out).front(), "b,cl,mu,coverage");
+        EXPECT_EQ(lines_of(fixed.out).front(), "b,cl,mu,coverage,fix");
+        EXPECT_EQ(lines_of(raw.out).front(), "b,cl,mu,coverage,fix");
+        EXPECT_EQ(lines_of(fixed.out).back().substr(lines_of(fixed.out).back().rfind(',')), ",true");
+        EXPECT_EQ(lines_of(raw.out).back().substr(lines_of(raw.out).back().rfind(',')), ",false");
         const auto fixed_rows = csv_rows(fixed.out), raw_rows = csv_rows(raw.out);
         ASSERT_EQ(fixed_rows.size(), 4u * 4001u);
         ASSERT_EQ(raw_rows.size(), fixed_rows.size());
@@ -64,7 +67,7 @@ TEST(FcpoissonCoverage, NeverBelowTheLevelAtEitherSideOfAChange) {
             const char* upper = raw ? "raw" : "fixed";
             const Outcome r = run_fcpoisson(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(lines_of(r.out).front(), "b,cl,mu,below,above");
+            EXPECT_EQ(lines_of(r.out).front(), "b,cl,mu,below,above,fix");
             for (const auto& [cl, rows] : by_level(csv_rows(r.out))) {
                 ASSERT_GT(rows.size(), 10u);
                 EXPECT_EQ(rows.front()[2], 0);

@@ -192,14 +192,49 @@ TEST(FcpoissonInput, FormatsShareTheWriter) {
     EXPECT_EQ(lines[0], "[");
     EXPECT_EQ(lines[1].rfind("{\"n\":0,\"b\":0,\"cl\":0.9,\"lower\":0,\"upper\":", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("{\"n\":1,\"b\":2.5,\"cl\":0.9,\"lower\":", 0), 0u) << lines[2];
+    EXPECT_TRUE(lines[1].ends_with(",\"fix\":true},")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(",\"fix\":true}")) << lines[2];
     EXPECT_EQ(lines[3], "]");
     const Outcome text = run_fcpoisson({"--cl", "90,95", "3", "3.2"});
     ASSERT_EQ(text.status, 0);
     const auto block = lines_of(text.out);
-    ASSERT_EQ(block.size(), 4u);
-    EXPECT_EQ(block[0], "n = 3, b = 3.2");
-    EXPECT_EQ(block[1], "  cl                       lower                     upper");
-    EXPECT_EQ(block[2].substr(0, 27), "  0.9                      ");
+    ASSERT_EQ(block.size(), 6u);
+    EXPECT_EQ(block[0], "upper ends: fixed as published (--raw gives them raw)");
+    EXPECT_EQ(block[1], "");
+    EXPECT_EQ(block[2], "n = 3, b = 3.2");
+    EXPECT_EQ(block[3], "  cl                       lower                     upper");
+    EXPECT_EQ(block[4].substr(0, 27), "  0.9                      ");
+}
+
+// Every output but the acceptance sets, which have no upper end, says
+// whether the upper ends are fixed: once atop text, in every csv row and
+// json object.
+TEST(FcpoissonInput, EveryOutputSaysWhetherUpperEndsAreFixed) {
+    const std::vector<std::vector<std::string>> runs{
+        {"1", "2"}, {"--sensitivity", "2"}, {"--coverage", "--mu", "0.5,1", "2"}, {"--coverage", "2"},
+        {"--table", "--n", "0:1", "--b", "0,2"}};
+    for (const auto& run : runs)
+        for (const bool raw : {false, true}) {
+            std::vector<std::string> base{"--cl", "90"};
+            if (raw) base.push_back("--raw");
+            base.insert(base.end(), run.begin(), run.end());
+            const char* word = raw ? "false" : "true";
+            std::vector<std::string> args = base;
+            const Outcome text = run_fcpoisson(args);
+            ASSERT_EQ(text.status, 0) << text.err;
+            EXPECT_EQ(lines_of(text.out).front(), raw ? "upper ends: raw, not fixed (--raw)"
+                                                      : "upper ends: fixed as published (--raw gives them raw)");
+            args.insert(args.begin(), {"--format", "csv"});
+            const auto csv = lines_of(run_fcpoisson(args).out);
+            ASSERT_GT(csv.size(), 1u);
+            EXPECT_TRUE(csv[0].ends_with(",fix")) << csv[0];
+            for (std::size_t k = 1; k < csv.size(); ++k) EXPECT_TRUE(csv[k].ends_with(std::string(",") + word)) << csv[k];
+            args[1] = "json";
+            const auto json = lines_of(run_fcpoisson(args).out);
+            ASSERT_GT(json.size(), 2u);
+            for (std::size_t k = 1; k + 1 < json.size(); ++k)
+                EXPECT_NE(json[k].find(std::string(",\"fix\":") + word + "}"), std::string::npos) << json[k];
+        }
 }
 
 // Output that cannot be written ends the run with status 2 and a message.
@@ -223,7 +258,7 @@ using namespace fcgauss_test;
 TEST(FcpoissonInput, InputWithNoCountsIsAnError) {
     const Outcome r = run_fcpoisson({"--format", "csv", "-f", "-"}, input("# n b\n\n  \r\n"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "n,b,cl,lower,upper\n");
+    EXPECT_EQ(r.out, "n,b,cl,lower,upper,fix\n");
     EXPECT_EQ(r.err, "fcpoisson: no counts in standard input\n");
     const Outcome refused = run_fcpoisson({"--format", "csv", "-f", "-"}, input("# n b\n2.5 1\n"));
     EXPECT_EQ(refused.status, 1);

@@ -20,11 +20,12 @@ namespace {
 
 using namespace fcgauss_test;
 
-// The cells of a paper-style table, row by row, as "lower, upper" texts.
+// The cells of a paper-style table, row by row, as "lower, upper" texts:
+// the lines after the settings, a blank line, the title and the heads.
 std::vector<std::vector<std::string>> table_cells(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     const auto lines = lines_of(text);
-    for (std::size_t i = 2; i < lines.size(); ++i) {
+    for (std::size_t i = 4; i < lines.size(); ++i) {
         std::vector<std::string> cells;
         std::istringstream words(lines[i]);
         std::string n, lower, upper;
@@ -40,9 +41,10 @@ TEST(FcpoissonValues, PaperTableFromOneCommand) {
     const Outcome r = run_fcpoisson({"--table", "--cl", "90", "--n", "0:20", "--b", "0:5:0.5,6:15"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 23u) << r.out;
-    EXPECT_EQ(lines[1].substr(0, 6), "n0 \\ b");
-    std::istringstream heads(lines[1].substr(6));
+    ASSERT_EQ(lines.size(), 25u) << r.out;
+    EXPECT_EQ(lines[0], "upper ends: fixed as published (--raw gives them raw)");
+    EXPECT_EQ(lines[3].substr(0, 6), "n0 \\ b");
+    std::istringstream heads(lines[3].substr(6));
     std::vector<std::string> bs;
     for (std::string b; heads >> b;) bs.push_back(b);
     const std::vector<std::string> want_bs{"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5",
@@ -138,7 +140,7 @@ TEST(FcpoissonValues, FixedUpperEndsNeverRiseWithTheBackground) {
 TEST(FcpoissonValues, SensitivityAsPublished) {
     const Outcome r = run_fcpoisson({"--sensitivity", "--format", "csv", "--cl", "90", "0", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out).front(), "b,cl,sensitivity");
+    EXPECT_EQ(lines_of(r.out).front(), "b,cl,sensitivity,fix");
     const auto rows = csv_rows(r.out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(fctools::two_decimals(rows[0][2]), "2.44");
@@ -167,7 +169,7 @@ TEST(FcpoissonValues, OutputReadsBackToTheModelsDoubles) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto rows = csv_rows(r.out);
         ASSERT_EQ(rows.size(), 4 * pairs.size());
-        EXPECT_EQ(lines_of(r.out).front(), "n,b,cl,lower,upper");
+        EXPECT_EQ(lines_of(r.out).front(), "n,b,cl,lower,upper,fix");
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const auto& [n, b] = pairs[k / 4];
             EXPECT_EQ(rows[k][0], static_cast<double>(n));
@@ -180,9 +182,12 @@ TEST(FcpoissonValues, OutputReadsBackToTheModelsDoubles) {
             EXPECT_LE(rows[k][3], rows[k][4]);
         }
         const auto lines = lines_of(r.out);
-        for (std::size_t k = 1; k < lines.size(); ++k)
+        const std::string fix = std::string(upper) == "raw" ? ",false" : ",true";
+        for (std::size_t k = 1; k < lines.size(); ++k) {
             EXPECT_EQ(lines[k].substr(0, lines[k].find(',')).find_first_not_of("0123456789"), std::string::npos)
                 << lines[k];
+            EXPECT_EQ(lines[k].substr(lines[k].rfind(',')), fix) << lines[k];
+        }
     }
 }
 

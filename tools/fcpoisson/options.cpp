@@ -1,0 +1,108 @@
+#include "tools/fcpoisson/options.hpp"
+
+#include "tools/count_reading.hpp"
+#include "tools/decimal_number.hpp"
+#include "tools/fcpoisson/help.hpp"
+#include "tools/number_ranges.hpp"
+#include "tools/option_reading.hpp"
+#include "tools/tool_exit.hpp"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace fctools {
+
+namespace {
+
+// The list of an option, each value checked by a rule that says what is
+// wrong with it ("" when nothing).
+template <typename Check>
+std::vector<double> read_list(const char* text, std::string_view name, Check check) {
+    RangeList list = read_ranges(text, name);
+    if (!list.problem.empty()) fail_usage(list.problem);
+    for (const double value : list.values) {
+        std::string shown;
+        append_number(shown, value);
+        if (const std::string problem = check(value); !problem.empty())
+            fail_usage(std::string(name) + ": " + shown + " " + problem);
+    }
+    return list.values;
+}
+
+std::string count_problem(double n) {
+    if (n >= 0 && n <= fc::poisson_largest_count && n == std::floor(n)) return "";
+    return "is not a whole number from 0 to " + std::to_string(fc::poisson_largest_count);
+}
+
+std::string mean_problem(double value) {
+    if (value >= 0 && value <= fc::poisson_largest_background) return "";
+    return "is not a number from 0 to " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_background));
+}
+
+void set_mode(PoissonOptions& options, Mode mode, const char* name) {
+    if (options.mode != Mode::intervals)
+        fail_usage(std::string(options.mode_name) + " and " + name + " given together");
+    options.mode = mode;
+    options.mode_name = name;
+}
+
+// false for an option that is not fcpoisson's own.
+bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--raw") {
+        options.upper = fc::UpperEnd::raw;
+        options.upper_given = true;
+    } else if (arg == "--sensitivity") {
+        set_mode(options, Mode::sensitivity, "--sensitivity");
+    } else if (arg == "--table") {
+        set_mode(options, Mode::table, "--table");
+    } else if (arg == "--coverage") {
+        set_mode(options, Mode::coverage, "--coverage");
+    } else if (arg == "--acceptance") {
+        set_mode(options, Mode::acceptance, "--acceptance");
+    } else if (is_option(arg, "--n")) {
+        options.n = read_list(option_value(argc, argv, i, "--n"), "--n", count_problem);
+    } else if (is_option(arg, "--b")) {
+        options.b = read_list(option_value(argc, argv, i, "--b"), "--b", mean_problem);
+    } else if (is_option(arg, "--mu")) {
+        options.mu = read_list(option_value(argc, argv, i, "--mu"), "--mu", mean_problem);
+        if (options.mu->size() > most_mu_values)
+            fail_usage("--mu: more than " + std::to_string(most_mu_values) + " values");
+    } else if (is_option(arg, "--mu-max")) {
+        const char* text = option_value(argc, argv, i, "--mu-max");
+        const BackgroundReading m = read_background(text, "--mu-max");
+        if (!m.problem.empty()) fail_usage(m.problem);
+        options.mu_largest = m.b;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What each mode takes, and nothing else.
+void check_combination(const PoissonOptions& o) {
+    const bool table = o.mode == Mode::table, grid = o.mode == Mode::coverage || o.mode == Mode::acceptance;
+    if (!table && (o.n || o.b)) fail_usage("--n and --b belong to --table");
+    if (table && !(o.n && o.b)) fail_usage("--table needs --n and --b");
+    if (table && (o.file || !o.values.empty())) fail_usage("--table takes its counts and backgrounds from --n and --b");
+    if (!grid && o.mu) fail_usage("--mu belongs to --coverage and --acceptance");
+    if (o.mode != Mode::coverage && o.mu_largest) fail_usage("--mu-max belongs to --coverage");
+    if (o.mu && o.mu_largest) fail_usage("give --mu or --mu-max, not both");
+    if (o.mode == Mode::acceptance && !o.mu) fail_usage("--acceptance needs --mu");
+    if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
+    if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
+    if (!table && !o.file && o.values.empty()) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");
+}
+
+}  // namespace
+
+PoissonOptions read_poisson_options(int argc, char** argv) {
+    PoissonOptions options;
+    static_cast<CommonOptions&>(options) = read_arguments(
+        argc, argv, poisson_help_text, [&](int& i) { return read_own_option(options, argc, argv, i); });
+    check_combination(options);
+    return options;
+}
+
+}  // namespace fctools
