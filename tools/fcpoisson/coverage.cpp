@@ -10,8 +10,8 @@ namespace fctools {
 
 namespace {
 
-// More intervals than a coverage may ask for: its time grows with their
-// square, and 20000 (b near 4.7e5 at the default range) take 18 s.
+// More intervals than a coverage may ask for: 20000 (b near 4.6e5 at the
+// default range) take 0.6 s, and a list of 100001 mu at b = 6.9e5 1.7 s.
 constexpr std::int64_t most_coverage_counts = 20'000;
 
 double default_mu_largest(double b) { return std::max(20.0, 5 * std::sqrt(b)); }
