@@ -27,6 +27,15 @@ const PairCase pair_cases[] = {
     {"+0", "1e-300", "", 0, 1e-300},
     {"10000000", "10000000", "", 1e7, 1e7},
     {"2.5", "1", "n \"2.5\" is not a whole number from 0 to 10000000", 0, 0},
+    {"3.0000000000000000000000001", "3", "n \"3.0000000000000000000000001\" is not a whole number from 0 to 10000000", 0, 0},
+    {"2.99999999999999999999999", "3", "n \"2.99999999999999999999999\" is not a whole number from 0 to 10000000", 0, 0},
+    {"1e-30", "3", "n \"1e-30\" is not a whole number from 0 to 10000000", 0, 0},
+    {"31e-1", "3", "n \"31e-1\" is not a whole number from 0 to 10000000", 0, 0},
+    {"30e-1", "3", "", 3, 3},
+    {"1.5e1", "3", "", 15, 3},
+    {"0.0e5", "3", "", 0, 3},
+    {"300.000", "3", "", 300, 3},
+    {"-0", "3", "", 0, 3},
     {"-1", "1", "n \"-1\" is not a whole number from 0 to 10000000", 0, 0},
     {"1e30", "1", "n \"1e30\" is not a whole number from 0 to 10000000", 0, 0},
     {"10000001", "1", "n \"10000001\" is not a whole number from 0 to 10000000", 0, 0},
@@ -173,6 +182,31 @@ TEST(FcpoissonInput, RangesStepInDecimal) {
     ASSERT_EQ(lines.size(), want.size() + 1);
     for (std::size_t k = 0; k < want.size(); ++k)
         EXPECT_EQ(lines[k + 1].rfind("2," + want[k] + ",0.9,", 0), 0u) << lines[k + 1];
+}
+
+// A range ends at its end, however close a step comes to it.
+TEST(FcpoissonInput, RangesNeverGoPastTheirEnd) {
+    struct Case {
+        const char* n;
+        const char* b;
+        std::vector<std::pair<double, double>> want;
+    };
+    const Case cases[] = {
+        {"0:2.99999999999", "1", {{0, 1}, {1, 1}, {2, 1}}},
+        {"0:9.99999999999:3", "1", {{0, 1}, {3, 1}, {6, 1}, {9, 1}}},
+        {"2", "0:0.2999999999999:0.1", {{2, 0}, {2, 0.1}, {2, 0.2}}},
+        {"2", "0.7:0.9999999999999:0.1", {{2, 0.7}, {2, 0.8}, {2, 0.9}}},
+        {"2", "0:0.3:0.1", {{2, 0}, {2, 0.1}, {2, 0.2}, {2, 0.3}}},
+        {"2", "1:1.0000000000001:0.1", {{2, 1}}},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run_fcpoisson({"--table", "--format", "csv", "--cl", "90", "--n", c.n, "--b", c.b});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(answered_pairs(r.out), c.want) << c.n << " " << c.b;
+    }
+    const Outcome mu = run_fcpoisson({"--acceptance", "--format", "csv", "--cl", "90", "--mu", "0:0.9999999999999:0.5", "1"});
+    ASSERT_EQ(mu.status, 0) << mu.err;
+    EXPECT_EQ(csv_rows(mu.out).size(), 2u) << mu.out;
 }
 
 TEST(FcpoissonInput, HelpStatesTheConventions) {
