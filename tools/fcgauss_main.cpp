@@ -53,6 +53,7 @@ constexpr char help_text[] =
     "                   back to the same double.\n"
     "  -h, --help       this text\n"
     "\n"
+    "Each option may be given once.\n"
     "sigma must be positive and finite, x finite. A line or pair that is not\n"
     "gets one message on standard error, with its line or argument number;\n"
     "the others are answered all the same.\n"

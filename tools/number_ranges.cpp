@@ -26,7 +26,7 @@ std::string add_item(std::vector<double>& values, std::string_view item) {
         if (count == 3) return "more than three parts";
         const DecimalNumber number = read_decimal(text);
         if (number.problem != NumberProblem::none) return quoted(text) + " " + problem_text(number.problem);
-        parts[count] = number.value;
+        parts[count] = number.value + 0.0;  // -0 is 0
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }

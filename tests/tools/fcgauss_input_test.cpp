@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ TEST(FcgaussInput, ArgumentsAndOptions) {
         {{"-f"}, 2, "fcgauss: -f needs a file name (- for standard input)", 0},
         {{"-f", "-", "1", "1"}, 2, "fcgauss: give measurements either as arguments or with -f, not both", 0},
         {{"-f", "-", "-f", "-"}, 2, "fcgauss: -f given twice", 0},
+        {{"--cl", "90", "--cl=95", "1", "1"}, 2, "fcgauss: --cl given twice", 0},
+        {{"--format", "csv", "--format", "json", "1", "1"}, 2, "fcgauss: --format given twice", 0},
         {{"--format", "xml", "1", "1"}, 2, "fcgauss: --format: \"xml\" is none of text, csv and json", 0},
         {{"--format"}, 2, "fcgauss: --format needs a value", 0},
         {{"--cl"}, 2, "fcgauss: --cl needs a value", 0},
@@ -115,7 +118,10 @@ TEST(FcgaussInput, ArgumentsAndOptions) {
         {{"-f", "/"}, 2, "fcgauss: cannot read /: Is a directory", 0},
     };
     for (const ArgsCase& c : cases) {
-        std::vector<std::string> args{"--format", "csv", "--cl", "0.9"};
+        // csv at 90 %, unless the case gives an option of its own
+        std::vector<std::string> args;
+        if (std::find(c.args.begin(), c.args.end(), "--format") == c.args.end()) args = {"--format", "csv"};
+        if (std::find(c.args.begin(), c.args.end(), "--cl") == c.args.end()) args.insert(args.end(), {"--cl", "0.9"});
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome r = run_fcgauss(args);
         EXPECT_EQ(r.status, c.status) << args.back();

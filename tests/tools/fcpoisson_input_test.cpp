@@ -158,6 +158,24 @@ const UsageCase usage_cases[] = {
     {{"-f", "-", "3", "1"}, "give counts either as arguments or with -f, not both"},
     {{"--sensitivity", "-f", "-"}, "-f gives N B pairs, for intervals only"},
     {{"-f", "/nonexistent/counts"}, "cannot open /nonexistent/counts: No such file or directory"},
+    // Every option at most once, whatever its form.
+    {{"--cl", "90", "--cl=95", "3", "1"}, "--cl given twice"},
+    {{"--cl", "90", "--cl", "90", "3", "1"}, "--cl given twice"},
+    {{"--format", "csv", "--format=json", "3", "1"}, "--format given twice"},
+    {{"--raw", "--raw", "3", "1"}, "--raw given twice"},
+    {{"-f", "-", "-f", "-"}, "-f given twice"},
+    {{"--table", "--n", "1", "--n", "2", "--b", "1"}, "--n given twice"},
+    {{"--table", "--b=1", "--b=2", "--n", "1"}, "--b given twice"},
+    {{"--table", "--table", "--n", "1", "--b", "1"}, "--table given twice"},
+    {{"--coverage", "--mu", "1", "--mu", "2", "3"}, "--mu given twice"},
+    {{"--coverage", "--mu-max", "1", "--mu-max", "2", "3"}, "--mu-max given twice"},
+    {{"--acceptance", "--raw", "--mu", "1", "3"}, "--raw changes upper ends, and --acceptance has none"},
+    // A level no double holds is too close to 0, or no level.
+    {{"--cl", "4.9e-324%", "3", "1"}, "--cl: \"4.9e-324%\" is too close to 0 for a double"},
+    {{"--cl", "1e-400", "3", "1"}, "--cl: \"1e-400\" is too close to 0 for a double"},
+    {{"--cl", "1e-400%", "3", "1"}, "--cl: \"1e-400%\" is too close to 0 for a double"},
+    {{"--cl", "1e400", "3", "1"}, "--cl: \"1e400\" is not strictly between 0 and 100 %"},
+    {{"--cl", "-1e400%", "3", "1"}, "--cl: \"-1e400%\" is not strictly between 0 and 100 %"},
 };
 
 TEST(FcpoissonInput, UsageErrorsEndTheRunBeforeAnyAnswer) {
@@ -170,6 +188,27 @@ TEST(FcpoissonInput, UsageErrorsEndTheRunBeforeAnyAnswer) {
             EXPECT_EQ(lines_of(r.err).front(), std::string("fcpoisson: ") + c.message);
         }
     }
+}
+
+// -0 is 0 wherever fcpoisson writes it back.
+TEST(FcpoissonInput, MinusZeroIsWrittenAsZero) {
+    const std::vector<std::vector<std::string>> runs{
+        {"--acceptance", "--mu", "-0,-0:1", "-0"},
+        {"--coverage", "--mu", "-0", "-0"},
+        {"--coverage", "--mu-max", "-0", "-0"},
+        {"--sensitivity", "-0"},
+        {"--table", "--n", "-0", "--b", "-0,-0:1"},
+        {"-0", "-0"},
+    };
+    for (const auto& run : runs)
+        for (const char* format : {"csv", "text"}) {
+            std::vector<std::string> args{"--cl", "90", "--format", format};
+            args.insert(args.end(), run.begin(), run.end());
+            const Outcome r = run_fcpoisson(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.find("-0"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find('0'), std::string::npos) << r.out;
+        }
 }
 
 // Range items step in decimal: 0:1:0.1 holds 0.3, not 0.1 + 0.1 + 0.1,

@@ -58,6 +58,7 @@ const char poisson_help_text[] =
     "                   (--mu holds at most 100001 values)\n"
     "  -h, --help       this text\n"
     "\n"
+    "Each option may be given once; --raw does not go with --acceptance.\n"
     "n must be a whole number from 0 to 10000000, b a finite number from 0 to\n"
     "10000000. A line, pair or B that is not gets one message on standard\n"
     "error, with its line or argument number; the others are answered.\n"

@@ -90,6 +90,7 @@ void check_combination(const PoissonOptions& o) {
     if (o.mode != Mode::coverage && o.mu_largest) fail_usage("--mu-max belongs to --coverage");
     if (o.mu && o.mu_largest) fail_usage("give --mu or --mu-max, not both");
     if (o.mode == Mode::acceptance && !o.mu) fail_usage("--acceptance needs --mu");
+    if (o.mode == Mode::acceptance && o.upper_given) fail_usage("--raw changes upper ends, and --acceptance has none");
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
     if (!table && !o.file && o.values.empty()) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");
