@@ -38,7 +38,9 @@ constexpr char help_text[] =
     "usage: fcgauss [--cl LIST] [--format text|csv|json] X SIGMA [X SIGMA ...]\n"
     "       fcgauss [--cl LIST] [--format text|csv|json] -f FILE\n"
     "\n"
-    "  X SIGMA ...      measurements given as arguments, in pairs\n"
+    "  X SIGMA ...      measurements given as arguments, in pairs; a pair may\n"
+    "                   be one argument, written as a line of a file is\n"
+    "                   (1.2,0.5 or \"-0.8 1.0\")\n"
     "  -f FILE          measurements from FILE (- for standard input), one a\n"
     "                   line: x and sigma separated by blanks, tabs or one\n"
     "                   comma; blank lines and lines starting with # are skipped\n"
@@ -104,10 +106,10 @@ struct Answers {
 
 int answer_arguments(const Options& options, char** argv) {
     Answers answers(options);
-    const char* const names[] = {"x", "sigma"};
-    fctools::answer_arguments(answers.run, argv, options.values, names, [&](const std::string& where, auto texts) {
-        answers.take(read_measurement(texts[0], texts[1]), where);
-    });
+    answer_pair_arguments(answers.run, argv, options.values, {"x", "sigma", "1.2 0.5"},
+                          [&](const std::string& where, auto texts) {
+                              answers.take(read_measurement(texts[0], texts[1]), where);
+                          });
     return answers.run.finish();
 }
 

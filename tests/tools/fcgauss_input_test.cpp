@@ -111,9 +111,15 @@ TEST(FcgaussInput, ArgumentsAndOptions) {
         {{"--format", "xml", "1", "1"}, 2, "fcgauss: --format: \"xml\" is none of text, csv and json", 0},
         {{"--format"}, 2, "fcgauss: --format needs a value", 0},
         {{"--cl"}, 2, "fcgauss: --cl needs a value", 0},
-        {{"1,2", "0,5"}, 1, "fcgauss: argument 5: x \"1,2\" is not a number (a decimal comma? write 1.2)", 0},
+        // A pair may be one argument, as a line of a file; a negative x in
+        // it is no option.
+        {{"1.2,0.5"}, 0, "", 1},
+        {{"-0.8,1.0", "-0.8 1.0", "1.5\t2"}, 0, "", 3},
+        {{"1,2", "0,5"}, 0, "", 2},
         {{"1.2", "0,5"}, 1, "fcgauss: argument 5: sigma \"0,5\" is not a number (a decimal comma? write 0.5)", 0},
-        {{"1,2,3", "1"}, 1, "fcgauss: argument 5: x \"1,2,3\" is not a number", 0},
+        {{"1,2,3", "1"}, 1, "fcgauss: argument 5: 3 values where x and sigma belong (a decimal comma? write 1.2 0.5)", 0},
+        {{"1,0"}, 1, "fcgauss: argument 5: sigma \"0\" is not positive", 0},
+        {{"-x,1"}, 2, "fcgauss: unknown option \"-x,1\"", 0},
         {{"-f", "/nonexistent/queries.txt"}, 2, "fcgauss: cannot open /nonexistent/queries.txt: No such file or directory", 0},
         {{"-f", "/"}, 2, "fcgauss: cannot read /: Is a directory", 0},
     };

@@ -52,7 +52,6 @@ const PairCase pair_cases[] = {
     {"3", "1e308", "b \"1e308\" is above 10000000", 0, 0},
     {"3", "1e999", "b \"1e999\" is out of the range of a double", 0, 0},
     {"3", "3,2", "b \"3,2\" is not a number (a decimal comma? write 3.2)", 0, 0},
-    {"3,0", "1", "n \"3,0\" is not a number (a decimal comma? write 3.0)", 0, 0},
 };
 
 // Each case stands between two good pairs, which are always answered.
@@ -70,6 +69,38 @@ TEST(FcpoissonInput, EachPairAnsweredOrRefusedAlone) {
         } else {
             EXPECT_EQ(pairs[1], std::make_pair(c.want_n, c.want_b));
         }
+    }
+}
+
+// A pair may be one argument, read as a line of a file is; a negative
+// first value in it is no option. A comma inside a pair's second value is
+// still a decimal comma.
+TEST(FcpoissonInput, APairAsOneArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<double, double>> want;
+        const char* err;  // standard error's first line, after "fcpoisson: "
+    };
+    const Case cases[] = {
+        {{"3,1.5"}, {{3, 1.5}}, ""},
+        {{"3 1.5", "2\t0.5"}, {{3, 1.5}, {2, 0.5}}, ""},
+        {{"3,0", "1", "2"}, {{3, 0}, {1, 2}}, ""},
+        {{"1", "2", "3,0", "4", "5"}, {{1, 2}, {3, 0}, {4, 5}}, ""},
+        {{"-0,2"}, {{0, 2}}, ""},
+        {{"-1,2"}, {}, "argument 5: n \"-1\" is not a whole number from 0 to 10000000"},
+        {{"3,0", "1"}, {{3, 0}}, "argument 6: n \"1\" has no b after it"},
+        {{"3", "3,2"}, {}, "argument 5: b \"3,2\" is not a number (a decimal comma? write 3.2)"},
+        {{"3,,2"}, {}, "argument 5: n and b are separated by blanks, tabs or one comma"},
+        {{"3,2,1"}, {}, "argument 5: 3 values where n and b belong (a decimal comma? write 3 3.2)"},
+        {{" "}, {}, "argument 5: \" \" holds no values"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--cl", "90", "--format", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run_fcpoisson(args);
+        EXPECT_EQ(r.status, *c.err ? 1 : 0) << c.args[0];
+        EXPECT_EQ(answered_pairs(r.out), c.want) << c.args[0];
+        EXPECT_EQ(lines_of(r.err).empty() ? "" : lines_of(r.err)[0], *c.err ? std::string("fcpoisson: ") + c.err : "");
     }
 }
 

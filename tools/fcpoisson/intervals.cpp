@@ -31,8 +31,7 @@ int answer_intervals(const PoissonOptions& options, char** argv) {
     if (options.file) return answer_file(options);
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
-    const char* const names[] = {"n", "b"};
-    answer_arguments(run, argv, options.values, names, [&](const std::string& where, auto texts) {
+    answer_pair_arguments(run, argv, options.values, {"n", "b", "3 3.2"}, [&](const std::string& where, auto texts) {
         take(run, options, read_count(texts[0], texts[1]), where, rows);
     });
     return run.finish();
