@@ -104,6 +104,32 @@ TEST(FcpoissonInput, APairAsOneArgument) {
     }
 }
 
+// A B argument of the background modes may be a list as --b takes it,
+// answered as its backgrounds given one by one; a bad item refuses its
+// argument alone.
+TEST(FcpoissonInput, BackgroundModesTakeRangeLists) {
+    const std::vector<std::vector<std::string>> modes{
+        {"--sensitivity"}, {"--coverage", "--mu", "0.5,2"}, {"--coverage", "--mu-max", "3"}, {"--acceptance", "--mu", "1"}};
+    for (const auto& mode : modes) {
+        std::vector<std::string> listed{"--cl", "90", "--format", "csv"}, one_by_one = listed;
+        listed.insert(listed.end(), mode.begin(), mode.end());
+        one_by_one.insert(one_by_one.end(), mode.begin(), mode.end());
+        listed.insert(listed.end(), {"-0:1:0.5,3", "2"});
+        one_by_one.insert(one_by_one.end(), {"0", "0.5", "1", "3", "2"});
+        const Outcome a = run_fcpoisson(listed), b = run_fcpoisson(one_by_one);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out, b.out) << mode[0];
+        EXPECT_GT(csv_rows(a.out).size(), 4u);
+    }
+    const Outcome bad = run_fcpoisson({"--sensitivity", "--cl", "90", "--format", "csv", "1", "0:2,x", "3,-1", "4"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(answered_pairs(bad.out).size(), 2u);
+    EXPECT_EQ(bad.err,
+              "fcpoisson: argument 7: b: \"x\": \"x\" is not a number (a list is A, A:B or A:B:STEP, separated by "
+              "commas)\n"
+              "fcpoisson: argument 8: b -1 in \"3,-1\" is not a number from 0 to 10000000\n");
+}
+
 struct LineCase {
     const char* line;
     const char* message;  // after "fcpoisson: line 2: "; "" when answered or skipped

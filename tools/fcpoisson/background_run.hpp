@@ -1,8 +1,9 @@
 #pragma once
 
 // The modes that answer each B argument with rows at every level (the
-// sensitivity, the coverage, the acceptance sets): the B read, its rows
-// added, or a problem that refuses it.
+// sensitivity, the coverage, the acceptance sets): the B read, a number
+// or a list as --b takes it (0:10:0.5), each background's rows added, or
+// a problem that refuses it.
 
 #include "tools/answer_run.hpp"
 #include "tools/fcpoisson/options.hpp"
