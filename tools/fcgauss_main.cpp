@@ -68,6 +68,7 @@ using Options = CommonOptions;
 
 Options read_options(int argc, char** argv) {
     Options options = read_arguments(argc, argv, help_text, [](int&) { return false; });
+    if (options.format == Format::latex) fail_usage("--format latex is fcpoisson --table's; fcgauss writes text, csv and json");
     if (options.file && !options.values.empty()) fail_usage("give measurements either as arguments or with -f, not both");
     if (!options.file && options.values.empty()) fail_usage("no measurements");
     return options;

@@ -84,6 +84,7 @@ bool read_format(std::string_view name, Format& format) {
     if (name == "text") format = Format::text;
     else if (name == "csv") format = Format::csv;
     else if (name == "json") format = Format::json;
+    else if (name == "latex") format = Format::latex;
     else return false;
     return true;
 }

@@ -22,9 +22,9 @@
 
 namespace fctools {
 
-enum class Format { text, csv, json };
+enum class Format { text, csv, json, latex };  // latex: fcpoisson --table alone
 
-// false for a name that is none of text, csv and json.
+// false for a name that is none of text, csv, json and latex.
 bool read_format(std::string_view name, Format& format);
 
 struct Column {

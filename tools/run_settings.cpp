@@ -2,8 +2,8 @@
 
 namespace fctools {
 
-void add_settings_heading(std::string& out, const RunSettings& settings) {
-    for (const RunSetting& setting : settings) out += setting.heading + "\n";
+void add_settings_heading(std::string& out, const RunSettings& settings, const char* prefix) {
+    for (const RunSetting& setting : settings) out += prefix + setting.heading + "\n";
 }
 
 void add_settings_names(std::string& out, const RunSettings& settings) {

@@ -20,8 +20,9 @@ struct RunSetting {
 
 using RunSettings = std::vector<RunSetting>;
 
-// One line per setting, for a text report's top.
-void add_settings_heading(std::string& out, const RunSettings& settings);
+// One line per setting, for a text report's top; each after prefix ("% "
+// makes them LaTeX comments).
+void add_settings_heading(std::string& out, const RunSettings& settings, const char* prefix = "");
 
 // ",fix" after a csv header's other names.
 void add_settings_names(std::string& out, const RunSettings& settings);

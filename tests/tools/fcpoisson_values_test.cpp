@@ -191,6 +191,68 @@ TEST(FcpoissonValues, OutputReadsBackToTheModelsDoubles) {
     }
 }
 
+// The wide csv holds the long csv's doubles, a row per level and n0, a
+// lower and an upper column per b; raw or fixed in its fix column.
+TEST(FcpoissonValues, WideTableHoldsTheLongTablesEnds) {
+    for (const bool raw : {false, true}) {
+        std::vector<std::string> args{"--table", "--format", "csv", "--cl", "90,95", "--n", "0:4", "--b", "0:1.5:0.5,7"};
+        if (raw) args.push_back("--raw");
+        const Outcome long_form = run_fcpoisson(args);
+        args.insert(args.end(), {"--layout", "wide"});
+        const Outcome wide = run_fcpoisson(args);
+        ASSERT_EQ(wide.status, 0) << wide.err;
+        EXPECT_EQ(lines_of(wide.out).front(),
+                  "n,cl,b=0 lower,b=0 upper,b=0.5 lower,b=0.5 upper,b=1 lower,b=1 upper,b=1.5 lower,b=1.5 upper,"
+                  "b=7 lower,b=7 upper,fix");
+        const auto long_rows = csv_rows(long_form.out), wide_rows = csv_rows(wide.out);
+        ASSERT_EQ(wide_rows.size(), 2u * 5u);
+        ASSERT_EQ(long_rows.size(), 2u * 5u * 5u);
+        // The long form runs n, then b, then cl; the wide one cl, then n.
+        for (std::size_t k = 0; k < long_rows.size(); ++k) {
+            const auto& cell = long_rows[k];
+            const std::size_t level = k % 2, n = k / 10, b = (k / 2) % 5;
+            const auto& row = wide_rows[level * 5 + n];
+            ASSERT_EQ(row.size(), 2u + 2u * 5u + 1u);
+            EXPECT_EQ(row[0], cell[0]);
+            EXPECT_EQ(row[1], cell[2]);
+            EXPECT_EQ(row[2 + 2 * b], cell[3]) << k;
+            EXPECT_EQ(row[3 + 2 * b], cell[4]) << k;
+        }
+        for (const std::string& line : lines_of(wide.out)) {
+            if (line.front() != 'n') {
+                EXPECT_TRUE(line.ends_with(raw ? ",false" : ",true")) << line;
+            }
+        }
+    }
+}
+
+// The LaTeX tabular holds the text table's cells, the paper's 2 decimals
+// rounded half up (n0 = 0, b = 2: 1.2651509 is 1.27, where the paper
+// printed 1.26), with the settings and the title as comments.
+TEST(FcpoissonValues, LatexTableIsThePapersCells) {
+    const Outcome r = run_fcpoisson({"--table", "--format", "latex", "--cl", "90", "--n", "0:3", "--b", "0:3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want{
+        "% upper ends: fixed as published (--raw gives them raw)",
+        "",
+        "% cl = 0.9; each cell: lower, upper (rounded half up to 2 decimals)",
+        "\\begin{tabular}{r|cccc}",
+        "$n_0 \\backslash b$ & 0 & 1 & 2 & 3 \\\\",
+        "\\hline",
+        "0 & 0.00, 2.44 & 0.00, 1.61 & 0.00, 1.27 & 0.00, 1.08 \\\\",
+        "1 & 0.11, 4.36 & 0.00, 3.36 & 0.00, 2.53 & 0.00, 1.88 \\\\",
+        "2 & 0.53, 5.91 & 0.00, 4.91 & 0.00, 3.91 & 0.00, 3.04 \\\\",
+        "3 & 1.10, 7.42 & 0.10, 6.42 & 0.00, 5.42 & 0.00, 4.42 \\\\",
+        "\\end{tabular}",
+    };
+    EXPECT_EQ(lines_of(r.out), want);
+    const Outcome two = run_fcpoisson({"--table", "--format", "latex", "--cl", "90,95", "--raw", "--n", "0", "--b", "0"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    const auto lines = lines_of(two.out);
+    EXPECT_EQ(lines.front(), "% upper ends: raw, not fixed (--raw)");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\\end{tabular}"), 2);
+}
+
 TEST(FcpoissonValues, TwoDecimalsRoundHalfUpFromTheExactValue) {
     const std::pair<double, const char*> cases[] = {
         {0, "0.00"},       {1.125, "1.13"},   // an exact tie rounds up

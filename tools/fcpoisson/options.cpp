@@ -69,6 +69,11 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
         options.mu = read_list(option_value(argc, argv, i, "--mu"), "--mu", mean_problem);
         if (options.mu->size() > most_mu_values)
             fail_usage("--mu: more than " + std::to_string(most_mu_values) + " values");
+    } else if (is_option(arg, "--layout")) {
+        const std::string_view layout = option_value(argc, argv, i, "--layout");
+        if (layout != "long" && layout != "wide") fail_usage("--layout: " + quoted(layout) + " is neither long nor wide");
+        options.wide = layout == "wide";
+        options.layout_given = true;
     } else if (is_option(arg, "--mu-max")) {
         const char* text = option_value(argc, argv, i, "--mu-max");
         const BackgroundReading m = read_background(text, "--mu-max");
@@ -90,6 +95,8 @@ void check_combination(const PoissonOptions& o) {
     if (o.mode != Mode::coverage && o.mu_largest) fail_usage("--mu-max belongs to --coverage");
     if (o.mu && o.mu_largest) fail_usage("give --mu or --mu-max, not both");
     if (o.mode == Mode::acceptance && !o.mu) fail_usage("--acceptance needs --mu");
+    if (o.layout_given && !(table && o.format == Format::csv)) fail_usage("--layout belongs to --table --format csv");
+    if (!table && o.format == Format::latex) fail_usage("--format latex belongs to --table");
     if (o.mode == Mode::acceptance && o.upper_given) fail_usage("--raw changes upper ends, and --acceptance has none");
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");

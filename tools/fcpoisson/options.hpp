@@ -22,6 +22,8 @@ struct PoissonOptions : CommonOptions {  // values: where the N B (or B) argumen
     std::optional<std::vector<double>> b;   // --table's columns
     std::optional<std::vector<double>> mu;  // --coverage's or --acceptance's
     std::optional<double> mu_largest;
+    bool wide = false;  // --layout wide
+    bool layout_given = false;
 };
 
 // Every argument; a usage error ends the run.
