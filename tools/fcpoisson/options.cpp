@@ -2,11 +2,13 @@
 
 #include "tools/count_reading.hpp"
 #include "tools/decimal_number.hpp"
+#include "tools/decimal_order.hpp"
 #include "tools/fcpoisson/help.hpp"
 #include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -40,6 +42,23 @@ std::string mean_problem(double value) {
     return "is not a number from 0 to " + std::to_string(static_cast<std::int64_t>(fc::poisson_largest_background));
 }
 
+// A count, a range's start and its step are whole as written, as a count
+// given alone is: 2.99999999999999999999 reads as 3. A range's end may
+// be any number.
+void check_whole_as_written(std::string_view list) {
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        const std::size_t colon = item.find(':'), last_colon = item.rfind(':');
+        const std::string_view parts[] = {item.substr(0, colon),
+                                          colon != last_colon ? item.substr(last_colon + 1) : std::string_view("1")};
+        for (const std::string_view part : parts)
+            if (read_decimal(part).problem == NumberProblem::none && !is_whole_as_written(part))
+                fail_usage("--n: " + quoted(part) + " " + count_problem(0.5));
+        start = comma + 1;
+    }
+}
+
 void set_mode(PoissonOptions& options, Mode mode, const char* name) {
     if (options.mode != Mode::intervals)
         fail_usage(std::string(options.mode_name) + " and " + name + " given together");
@@ -62,7 +81,9 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
     } else if (arg == "--acceptance") {
         set_mode(options, Mode::acceptance, "--acceptance");
     } else if (is_option(arg, "--n")) {
-        options.n = read_list(option_value(argc, argv, i, "--n"), "--n", count_problem);
+        const char* text = option_value(argc, argv, i, "--n");
+        options.n = read_list(text, "--n", count_problem);
+        check_whole_as_written(text);
     } else if (is_option(arg, "--b")) {
         options.b = read_list(option_value(argc, argv, i, "--b"), "--b", mean_problem);
     } else if (is_option(arg, "--mu")) {
