@@ -1,5 +1,5 @@
 """The install rule scripts/install_python.sh runs: the module and its
-stubs go where the system's interpreter imports local modules, and from
+type marker go where the system's interpreter imports local modules, and from
 there, away from the build tree, `import norvex` gives the same answers.
 Staged under a scratch DESTDIR, so that the system itself is untouched."""
 
@@ -12,9 +12,9 @@ def test_the_installed_module_imports_and_answers_as_the_built_one(tmp_path):
     subprocess.run(["cmake", "--install", os.environ["NORVEX_BUILD"], "--component", "python"],
                    env=env, check=True, capture_output=True, timeout=120)
     site = str(tmp_path) + os.environ["NORVEX_PYTHON_INSTALL_DIR"]
-    installed = sorted(os.listdir(site))
-    assert "norvex.pyi" in installed
-    assert any(name.startswith("norvex.") and name.endswith(".so") for name in installed)
+    installed = sorted(os.listdir(os.path.join(site, "norvex")))
+    assert {"__init__.py", "_poisson.py", "py.typed"} <= set(installed)
+    assert any(name.startswith("_core.") and name.endswith(".so") for name in installed)
 
     clean = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
     done = subprocess.run(

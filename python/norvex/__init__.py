@@ -1,0 +1,28 @@
+"""Exact Feldman-Cousins confidence intervals on numpy arrays.
+
+The same computations as the command-line tools fcgauss and fcpoisson,
+bit for bit, applied element by element in C++:
+
+  gauss_interval(x, sigma, cl=0.9)         -> Interval(lower, upper)
+  gauss_acceptance(mu, cl=0.9)             -> AcceptanceInterval(x1, x2)
+  poisson_interval(n, b, cl=0.9, fix=True) -> Interval(lower, upper)
+  poisson_sensitivity(b, cl=0.9, fix=True) -> the average upper limit
+  poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
+
+Every numeric argument is a number, a list or an array of any shape, and
+they broadcast together as numpy's do. Numbers give floats; arrays give
+float64 arrays of the broadcast shape. A value outside an argument's
+domain raises ValueError naming the argument, the element and its value;
+a value that is no number, TypeError. Ctrl+C stops a call between two
+elements with KeyboardInterrupt.
+"""
+
+from norvex._core import version as __version__
+from norvex._gauss import gauss_acceptance, gauss_interval
+from norvex._poisson import poisson_acceptance, poisson_interval, poisson_sensitivity
+from norvex._results import AcceptanceInterval, AcceptanceSet, Interval
+
+__all__ = [
+    "gauss_interval", "gauss_acceptance", "poisson_interval", "poisson_sensitivity", "poisson_acceptance",
+    "Interval", "AcceptanceInterval", "AcceptanceSet",
+]
