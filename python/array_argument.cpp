@@ -20,7 +20,9 @@ Shape shape_of(const py::array& array) { return Shape(array.shape(), array.shape
 
 std::string type_name(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
 
-std::string with_article(const std::string& noun) { return (noun.find_first_of("aeiou") == 0 ? "an " : "a ") + noun; }
+std::string with_article(const std::string& noun) {
+    return (noun.find_first_of("aeiouAEIOU") == 0 ? "an " : "a ") + noun;
+}
 
 [[noreturn]] void refuse_type(const char* name, const std::string& what) {
     throw py::type_error(std::string(name) + " must be a number or an array of numbers (integers or reals), not " + what);
@@ -143,6 +145,44 @@ void require_doubles(const py::module_& numpy, const char* name, const py::array
     refuse_long_double(element_name(name, index) + " = " + text_of(given[as_tuple(index)]));
 }
 
+// numpy's floating-point error state, quiet for the life of the object: a
+// long double beyond the largest double casts to inf with a warning, where
+// require_doubles says what is wrong instead.
+class QuietCasts {
+public:
+    explicit QuietCasts(const py::module_& numpy) : state_(numpy.attr("errstate")("over"_a = "ignore")) {
+        state_.attr("__enter__")();
+    }
+    ~QuietCasts() {
+        try {
+            state_.attr("__exit__")(py::none(), py::none(), py::none());
+        } catch (const py::error_already_set&) {
+        }
+    }
+    QuietCasts(const QuietCasts&) = delete;
+    QuietCasts& operator=(const QuietCasts&) = delete;
+
+private:
+    py::object state_;
+};
+
+py::array reals_of(const py::module_& numpy, const char* name, py::handle value, const py::array& given) {
+    const QuietCasts quiet(numpy);
+    switch (given.dtype().kind()) {
+        case 'i':
+        case 'u':
+        case 'f': {
+            const py::array values = numpy.attr("asarray")(given, "float64");
+            if (given.dtype().kind() == 'f' && given.itemsize() > 8) require_doubles(numpy, name, given, values);
+            return values;
+        }
+        case 'O':
+            return reals_from_objects(numpy, name, given);
+        default:
+            refuse_type(name, kind_of(value, given));
+    }
+}
+
 }  // namespace
 
 void require_memory_for(const Shape& shape, std::size_t element_size) {
@@ -167,20 +207,7 @@ ArrayArgument read_argument(const char* name, py::handle value) {
     refuse_masked(numpy, name, value);
     py::object repeated = py::none();
     const py::array given = as_array(numpy, value, repeated);
-    py::array values;
-    switch (given.dtype().kind()) {
-        case 'i':
-        case 'u':
-        case 'f':
-            values = numpy.attr("asarray")(given, "float64");
-            if (given.dtype().kind() == 'f' && given.itemsize() > 8) require_doubles(numpy, name, given, values);
-            break;
-        case 'O':
-            values = reals_from_objects(numpy, name, given);
-            break;
-        default:
-            refuse_type(name, kind_of(value, given));
-    }
+    const py::array values = reals_of(numpy, name, value, given);
     if (repeated.is_none()) return {name, given, values};
     return {name, numpy.attr("broadcast_to")(given, repeated), numpy.attr("broadcast_to")(values, repeated)};
 }

@@ -10,7 +10,7 @@ import numpy as np
 
 def _kind(value):
     name = type(value).__name__
-    return ("an " if name[0] in "aeiou" else "a ") + name
+    return ("an " if name[0] in "aeiouAEIOU" else "a ") + name
 
 
 def switch(name, value):
