@@ -17,6 +17,12 @@ a value that is no number, TypeError. Ctrl+C stops a call between two
 elements with KeyboardInterrupt.
 """
 
+try:
+    import numpy  # noqa: F401
+except ImportError as missing:
+    raise ImportError("norvex needs numpy, which this interpreter does not have: on Debian apt-get install "
+                      "python3-numpy, and make a virtual environment with --system-site-packages") from missing
+
 from norvex._core import version as __version__
 from norvex._gauss import gauss_acceptance, gauss_interval
 from norvex._poisson import poisson_acceptance, poisson_interval, poisson_sensitivity
