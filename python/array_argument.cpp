@@ -194,11 +194,16 @@ void require_memory_for(const Shape& shape, std::size_t element_size) {
     throw py::error_already_set();
 }
 
-Shape ArrayArgument::shape() const { return shape_of(values); }
+Shape ArrayArgument::shape() const {
+    Shape shape = shape_of(values);
+    shape.resize(shape.size() + static_cast<std::size_t>(axes_after), 1);
+    return shape;
+}
 
 Operand ArrayArgument::operand_over(const Shape& broadcast) const {
-    return fcpy::operand_over(static_cast<const char*>(values.data()), shape(),
-                              std::vector<Index>(values.strides(), values.strides() + values.ndim()), broadcast);
+    std::vector<Index> strides(values.strides(), values.strides() + values.ndim());
+    strides.resize(strides.size() + static_cast<std::size_t>(axes_after), 0);
+    return fcpy::operand_over(static_cast<const char*>(values.data()), shape(), strides, broadcast);
 }
 
 ArrayArgument read_argument(const char* name, py::handle value) {
@@ -220,7 +225,8 @@ std::string element_name(const char* name, const Shape& index) {
 }
 
 std::string element_quoted(const ArrayArgument& argument, const Shape& index) {
-    return element_name(argument.name, index) + " = " + text_of(argument.given[as_tuple(index)]);
+    const Shape own(index.begin(), index.end() - argument.axes_after);
+    return element_name(argument.name, own) + " = " + text_of(argument.given[as_tuple(own)]);
 }
 
 }  // namespace fcpy

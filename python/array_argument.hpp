@@ -18,7 +18,12 @@ struct ArrayArgument {
     const char* name = "";
     py::array given;             // a private copy of the caller's value, as an array
     py::array values;            // the same as float64
+    // Axes of length 1 it takes after its own, so that it varies along
+    // another axis of the result than the arguments after it: a table's
+    // rows against its columns.
+    Index axes_after = 0;
 
+    // Its own shape, then axes_after 1s.
     Shape shape() const;
     // Its elements as read over `broadcast`, a shape it broadcasts to.
     Operand operand_over(const Shape& broadcast) const;
@@ -41,7 +46,8 @@ void require_memory_for(const Shape& shape, std::size_t element_size);
 // "x" for a scalar, "x[3]" or "x[1, 2]" for an element of an array.
 std::string element_name(const char* name, const Shape& index);
 
-// "x[1, 2] = 2.5": an element and its value as the caller wrote it.
+// "x[1, 2] = 2.5": an element, at an index of its shape(), and its value
+// as the caller wrote it.
 std::string element_quoted(const ArrayArgument& argument, const Shape& index);
 
 }  // namespace fcpy

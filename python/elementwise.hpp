@@ -12,16 +12,25 @@
 
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace fcpy {
 
-// An argument as a function declares it: its name, what the caller gave
-// and what its every element must satisfy.
+// An argument as a function declares it: its name, what the caller gave,
+// what its every element must satisfy, and the axes of length 1 it takes
+// after its own (1 for the rows of a table, see ArrayArgument).
 struct Input {
     const char* name;
     py::handle value;
     Rule rule;
+    Index axes_after = 0;
+};
+
+// Thrown by a kernel for an element the model answers for, but not in a
+// call of bounded time or memory: its text follows the elements quoted.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The shape the arguments broadcast to; ValueError naming them and their
@@ -44,14 +53,15 @@ py::array_t<double> result_array(const Shape& shape);
 // values, in the inputs' order. It returns false when they cannot be given
 // (an end beyond the largest double); the call then raises ValueError
 // quoting the elements, followed by `failure`. So does an exception from
-// the model, with its text. Ctrl+C raises KeyboardInterrupt between two
-// elements. A single result comes back alone, more as a tuple.
+// the model, with its text, and a Refusal with its own. Ctrl+C raises
+// KeyboardInterrupt between two elements. A single result comes back alone, more as a tuple.
 template <std::size_t M, std::size_t N, class Kernel>
 py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, const char* failure = "") {
     std::array<ArrayArgument, N> read;
     std::array<const ArrayArgument*, N> arguments;
     for (std::size_t k = 0; k < N; ++k) {
         read[k] = read_argument(inputs[k].name, inputs[k].value);
+        read[k].axes_after = inputs[k].axes_after;
         arguments[k] = &read[k];
     }
     const Shape shape = shape_together(arguments.data(), N);
@@ -74,6 +84,9 @@ py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, 
             std::array<double, M> element;
             try {
                 if (!kernel(values, element)) return false;
+            } catch (const Refusal& refusal) {
+                problem = refusal.what();
+                return false;
             } catch (const std::exception& error) {
                 problem = std::string("the model cannot compute it: ") + error.what();
                 return false;

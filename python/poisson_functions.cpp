@@ -19,14 +19,22 @@ namespace {
 
 fc::UpperEnd upper_end(bool fix) { return fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw; }
 
-py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix) {
-    const std::array<Input, 3> inputs{{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}};
+py::object intervals(const std::array<Input, 3>& inputs, bool fix) {
     return apply_elementwise<2>(inputs, [upper = upper_end(fix)](const std::array<double, 3>& in, std::array<double, 2>& out) {
         const fc::Interval interval =
             fc::poisson_interval(static_cast<std::int64_t>(in[0]), in[1], fc::level_with_content(in[2]), upper);
         out = {interval.lower, interval.upper};
         return true;
     });
+}
+
+py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix) {
+    return intervals({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}}, fix);
+}
+
+// The counts down the rows, the backgrounds across: n's axis comes before b's.
+py::object poisson_table(py::handle n, py::handle b, py::handle cl, bool fix) {
+    return intervals({{{"n", n, count_problem, 1}, {"b", b, background_problem}, {"cl", cl, level_problem}}}, fix);
 }
 
 py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix) {
@@ -49,7 +57,9 @@ py::object poisson_acceptance(py::handle mu, py::handle b, py::handle cl) {
 }  // namespace
 
 void add_poisson_functions(py::module_& module) {
+    add_poisson_coverage(module);
     module.def("poisson_interval", poisson_interval);
+    module.def("poisson_table", poisson_table);
     module.def("poisson_sensitivity", poisson_sensitivity);
     module.def("poisson_acceptance", poisson_acceptance);
 }

@@ -8,6 +8,8 @@ through _options."""
 
 from __future__ import annotations
 
+import numpy as np
+
 from norvex import _core
 from norvex._options import switch
 from norvex._results import AcceptanceSet, Interval
@@ -41,6 +43,68 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     Interval(lower=0.0, upper=5.59734968077987)
     """
     return Interval._make(_core.poisson_interval(n, b, cl, switch("fix", fix)))
+
+
+def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True) -> Interval:
+    """The intervals of every count in n at every background in b, a row
+    per count and a column per background, as the paper's tables lay them
+    out: the same doubles as fcpoisson --table --format csv prints, bit for
+    bit (there a row per pair, in the same order).
+
+    n    the counts: a number, a list or a 1-D array of whole numbers
+         from 0 to 10000000
+    b    the backgrounds: a number, a list or a 1-D array, from 0 to 1e7
+    cl   one confidence level, strictly between 0 and 1
+    fix  as in poisson_interval
+
+    Returns Interval(lower, upper), two float64 arrays of shape
+    (len(n), len(b)); a number counts as a list of one.
+
+    >>> norvex.poisson_table([0, 1, 2], [0.0, 3.0], fix=True).upper
+    array([[2.43591509, 1.07827411],
+           [4.35740915, 1.87710162],
+           [5.91048671, 3.03596617]])
+    """
+    return Interval._make(_core.poisson_table(_row("n", n), _row("b", b), _one_level(cl), switch("fix", fix)))
+
+
+def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True) -> Result:
+    """The coverage C(mu) of the intervals at background b: the probability
+    P(n | mu + b) summed over the counts n whose interval [lower, upper]
+    holds mu, as fcpoisson --coverage --mu prints it, bit for bit. By
+    construction C(mu) >= cl.
+
+    b    expected background: from 0 to 1e7
+    mu   true signal mean: from 0 to 1e7
+    cl   confidence level, strictly between 0 and 1
+    fix  whether the intervals are the published ones (True) or the raw
+         ones (False), as in poisson_interval
+
+    Arguments broadcast together; numbers give a float, arrays a float64
+    array. A mean whose coverage needs the intervals of more than 20000
+    counts (b + mu beyond about 4.7e5 at b = mu) raises ValueError, as
+    fcpoisson refuses it: the work grows with the square of their number.
+    Many means at one background are fastest along the last axis, where
+    the intervals are made once for them.
+
+    >>> norvex.poisson_coverage(3.0, [0.0, 1.0, 2.5])
+    array([0.91608206, 0.94886638, 0.91965852])
+    """
+    return _core.poisson_coverage(b, mu, cl, switch("fix", fix))
+
+
+def _row(name, value):
+    """A table's counts or backgrounds: one axis, a number being one of them."""
+    dimensions = np.ndim(value)
+    if dimensions > 1:
+        raise ValueError(f"{name} of a table is a list or a 1-D array, not an array of {dimensions} dimensions")
+    return [value] if dimensions == 0 else value
+
+
+def _one_level(cl):
+    if np.ndim(cl) != 0:
+        raise ValueError("cl of a table is one level, not a list: a table per level, as fcpoisson prints them")
+    return cl
 
 
 def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True) -> Result:

@@ -23,6 +23,8 @@ CALLS = [
     (norvex.gauss_acceptance, ([0.0, 1.0],)),
     (norvex.poisson_sensitivity, (3.0,)),
     (norvex.poisson_acceptance, (1.0, 3.0)),
+    (norvex.poisson_table, ([0, 1, 2], [0.0, 3.0])),
+    (norvex.poisson_coverage, (3.0, [0.5, 1.0])),
 ]
 
 
