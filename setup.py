@@ -5,20 +5,34 @@ it with the Python files of python/norvex/ into the wheel. The version is
 CMakeLists.txt's, where the project declares it.
 
 Everything the build writes goes to build/pip/ (the CMake build tree in
-build/pip/cmake): never next to the sources."""
+build/pip/cmake), never next to the sources; to a directory of its own
+under the system's temporary one when the source tree is not writable
+(a user installing from root's checkout)."""
 
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = Path(__file__).resolve().parent
-WORK = Path("build", "pip")
+
+
+def work_directory():
+    """Where the build writes, and whether it is a temporary directory."""
+    if os.access(ROOT, os.W_OK):
+        work = ROOT / "build" / "pip"
+        work.mkdir(parents=True, exist_ok=True)
+        return work, False
+    return Path(tempfile.mkdtemp(prefix="norvex-pip-")), True
+
+
+WORK, TEMPORARY = work_directory()
 
 
 def project_version():
@@ -34,11 +48,9 @@ class CMakeBuild(build_ext):
     where setuptools packs it."""
 
     def build_extension(self, extension):
-        tree = (ROOT / WORK / "cmake").resolve()
+        tree = WORK / "cmake"
         configure = ["cmake", "-S", str(ROOT), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
                      "-DNORVEX_BENCH=OFF", "-DNORVEX_PYTHON=ON", f"-DNORVEX_PYTHON_EXECUTABLE={sys.executable}"]
-        if shutil.which("ccache"):
-            configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
         subprocess.run(configure, check=True)
         subprocess.run(["cmake", "--build", str(tree), "--target", "norvex_python", "-j", jobs], check=True)
@@ -50,14 +62,17 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
-(ROOT / WORK).mkdir(parents=True, exist_ok=True)
-setup(
-    version=project_version(),
-    packages=["norvex"],
-    package_dir={"": "python"},
-    package_data={"norvex": ["py.typed"]},
-    ext_modules=[Extension("norvex._core", sources=[])],
-    cmdclass={"build_ext": CMakeBuild},
-    options={"build": {"build_base": str(WORK)}, "egg_info": {"egg_base": str(WORK)}},
-    zip_safe=False,
-)
+try:
+    setup(
+        version=project_version(),
+        packages=["norvex"],
+        package_dir={"": "python"},
+        package_data={"norvex": ["py.typed"]},
+        ext_modules=[Extension("norvex._core", sources=[])],
+        cmdclass={"build_ext": CMakeBuild},
+        options={"build": {"build_base": str(WORK)}, "egg_info": {"egg_base": str(WORK)}},
+        zip_safe=False,
+    )
+finally:
+    if TEMPORARY:
+        shutil.rmtree(WORK, ignore_errors=True)

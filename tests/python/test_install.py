@@ -5,6 +5,7 @@ Staged under a scratch DESTDIR, so that the system itself is untouched."""
 
 import os
 import subprocess
+import time
 
 
 def test_the_installed_module_imports_and_answers_as_the_built_one(tmp_path):
@@ -25,3 +26,15 @@ def test_the_installed_module_imports_and_answers_as_the_built_one(tmp_path):
     assert where.startswith(site)
     import norvex
     assert answer == repr(norvex.poisson_interval(3, 3.2, cl=0.9))
+
+
+def test_the_install_script_run_without_root_stops_at_once_saying_what_to_do_instead():
+    script = os.path.join(os.environ["NORVEX_SOURCE"], "scripts", "install_python.sh")
+    # As nobody when the tests run as root.
+    as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.getuid() == 0 else []
+    started = time.monotonic()
+    done = subprocess.run([*as_user, "bash", script], capture_output=True, text=True, timeout=60, cwd="/")
+    assert time.monotonic() - started < 10
+    assert done.returncode == 1 and done.stdout == ""
+    assert "needs root" in done.stderr
+    assert "pip install --no-build-isolation" in done.stderr and "PYTHONPATH=" in done.stderr
