@@ -74,7 +74,11 @@ py::array reals_from_objects(const py::module_& numpy, const char* name, const p
     const py::list items = objects.attr("ravel")().attr("tolist")();
     Index flat = 0;
     const auto here = [&] { return element_name(name, multi_index(shape_of(objects), flat)); };
-    for (const py::handle item : items) {
+    for (py::handle element : items) {
+        // A list of 0-d arrays (np.array(3) among numbers) holds them as
+        // they are; each stands for its one element.
+        py::object item = py::reinterpret_borrow<py::object>(element);
+        if (py::isinstance<py::array>(item) && py::reinterpret_borrow<py::array>(item).ndim() == 0) item = item[py::tuple()];
         if (!is_real_number(numpy, item)) throw py::type_error(here() + " = " + text_of(item, true) + " is not a number");
         const double value = PyFloat_AsDouble(item.ptr());
         if (value == -1.0 && PyErr_Occurred()) {
@@ -87,11 +91,15 @@ py::array reals_from_objects(const py::module_& numpy, const char* name, const p
     return values;
 }
 
-// Bytes are text to numpy, a bytearray or memoryview of bytes a row of
+// Bytes are text to numpy, a bytearray or a memoryview of bytes a row of
 // small integers: b"3" would be refused and bytearray(b"\x03") read as 3.
 void refuse_bytes(const char* name, py::handle value) {
-    if (PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr()) || PyMemoryView_Check(value.ptr()))
-        refuse_type(name, with_article(type_name(value)));
+    bool bytes = PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr());
+    if (PyMemoryView_Check(value.ptr())) {
+        const std::string format = py::str(value.attr("format"));
+        bytes = format == "B" || format == "b" || format == "c";
+    }
+    if (bytes) refuse_type(name, with_article(type_name(value)));
 }
 
 // A masked array's masked elements hold whatever was there before: read
