@@ -36,6 +36,18 @@ CountRange PoissonCoverage::counts_needed(double b, double mu_largest) {
     return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
 }
 
+// More intervals than a coverage may ask for: its time grows with their
+// square, and 20000 (b near 4.6e5 at the default range) take 0.6 s.
+constexpr std::int64_t most_coverage_counts = 20'000;
+
+std::string PoissonCoverage::refusal(double b, double mu_largest) {
+    const CountRange counts = counts_needed(b, mu_largest);
+    if (counts.n2 > poisson_largest_count) return "needs counts above " + std::to_string(poisson_largest_count);
+    if (counts.n2 - counts.n1 + 1 > most_coverage_counts)
+        return "needs the intervals of more than " + std::to_string(most_coverage_counts) + " counts";
+    return "";
+}
+
 // Lower ends grow with n: the first n whose lower end passes mu_largest
 // ends the list.
 PoissonCoverage::PoissonCoverage(double b, const Level& level, UpperEnd upper, double mu_largest)

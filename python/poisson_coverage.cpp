@@ -14,18 +14,11 @@ namespace fcpy {
 
 namespace {
 
-// fcpoisson's bound: a coverage that needs more intervals than this is
-// refused, its time growing with their square.
-constexpr std::int64_t most_coverage_counts = 20'000;
-
 // The text fcpoisson gives for a coverage it refuses, or none.
 std::optional<std::string> coverage_problem(double b, double mu) {
-    const fc::CountRange counts = fc::PoissonCoverage::counts_needed(b, mu);
-    if (counts.n2 > fc::poisson_largest_count)
-        return "the coverage needs counts above " + std::to_string(fc::poisson_largest_count);
-    if (counts.n2 - counts.n1 + 1 > most_coverage_counts)
-        return "the coverage needs the intervals of more than " + std::to_string(most_coverage_counts) + " counts";
-    return std::nullopt;
+    const std::string refusal = fc::PoissonCoverage::refusal(b, mu);
+    if (refusal.empty()) return std::nullopt;
+    return "the coverage " + refusal;
 }
 
 // The intervals behind one background and level, kept while the elements
