@@ -21,6 +21,10 @@ void pad_to(std::string& out, std::size_t line_start, std::size_t column) {
 }
 
 void append_value(std::string& out, const Column& column, double value) {
+    if (column.labels) {
+        out += column.labels[static_cast<std::size_t>(value)];
+        return;
+    }
     if (!column.whole) return append_number(out, value);
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value)).ptr;
@@ -69,7 +73,10 @@ void add_fields(std::string& out, const ReportLayout& layout, std::span<const do
         } else if (!first) {
             out += ',';
         }
+        const bool quote = json && column.labels;
+        if (quote) out += '"';
         append_value(out, column, value);
+        if (quote) out += '"';
         first = false;
     };
     for (std::size_t k = 0; k < layout.given.size(); ++k) add(layout.given[k], given[k]);

@@ -29,7 +29,8 @@ bool read_format(std::string_view name, Format& format);
 
 struct Column {
     const char* name;
-    bool whole = false;  // written as an integer
+    bool whole = false;                  // written as an integer
+    const char* const* labels = nullptr;  // a coded column: the value k is written as labels[k] (quoted in json)
 };
 
 struct ReportLayout {

@@ -1,9 +1,11 @@
 #include "model/poisson.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/background_run.hpp"
+#include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/modes.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 
 namespace fctools {
@@ -12,7 +14,15 @@ namespace {
 
 double default_mu_largest(double b) { return std::max(20.0, 5 * std::sqrt(b)); }
 
-std::string coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
+// The coverage of one method's intervals at one level.
+fc::PoissonCoverage method_coverage(const PoissonOptions& options, fc::Method method, const fc::Level& level, double b,
+                                    double mu_largest) {
+    if (method == fc::Method::fc) return fc::PoissonCoverage(b, level, options.upper, mu_largest);
+    return fc::PoissonCoverage(b, mu_largest,
+                               [&](std::int64_t n) { return fc::method_interval(method, n, b, level, options.upper); });
+}
+
+std::string coverage_rows_of_methods(const PoissonOptions& options, double b, std::vector<double>& rows) {
     const double mu_largest = options.mu ? *std::max_element(options.mu->begin(), options.mu->end())
                                          : options.mu_largest.value_or(default_mu_largest(b));
     if (const std::string refusal = fc::PoissonCoverage::refusal(b, mu_largest); !refusal.empty()) {
@@ -20,25 +30,47 @@ std::string coverage_rows(const PoissonOptions& options, double b, std::vector<d
         append_number(problem, mu_largest);
         return problem + " " + refusal;
     }
-    for (const fc::Level& level : options.levels) {
-        const fc::PoissonCoverage coverage(b, level, options.upper, mu_largest);
-        if (options.mu) {
-            for (const double mu : *options.mu) rows.insert(rows.end(), {level.cl, mu, coverage.at(mu)});
-        } else {
-            for (const fc::CoverageStep& step : coverage.steps())
-                rows.insert(rows.end(), {level.cl, step.mu, step.below, step.above});
+    for (const fc::Level& level : options.levels)
+        for (const fc::Method method : options.methods) {
+            const fc::PoissonCoverage coverage = method_coverage(options, method, level, b, mu_largest);
+            const auto start_row = [&] {
+                rows.push_back(level.cl);
+                if (options.methods_given) rows.push_back(method_code(method));
+            };
+            if (options.mu) {
+                for (const double mu : *options.mu) {
+                    start_row();
+                    rows.insert(rows.end(), {mu, coverage.at(mu)});
+                }
+            } else {
+                for (const fc::CoverageStep& step : coverage.steps()) {
+                    start_row();
+                    rows.insert(rows.end(), {step.mu, step.below, step.above});
+                }
+            }
         }
-    }
     return "";
+}
+
+// A method that refuses a count it needs (Roe-Woodroofe, where its belt
+// breaks what its exact walk needs) refuses the background.
+std::string coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
+    try {
+        return coverage_rows_of_methods(options, b, rows);
+    } catch (const std::runtime_error& refusal) {
+        rows.clear();
+        return refusal.what();
+    }
 }
 
 }  // namespace
 
 int answer_coverage(const PoissonOptions& options, char** argv) {
-    return answer_backgrounds(options, argv,
-                              options.mu ? std::vector<Column>{{"cl"}, {"mu"}, {"coverage"}}
-                                         : std::vector<Column>{{"cl"}, {"mu"}, {"below"}, {"above"}},
-                              coverage_rows);
+    std::vector<Column> row{{"cl"}};
+    if (options.methods_given) row.push_back(method_column());
+    if (options.mu) row.insert(row.end(), {{"mu"}, {"coverage"}});
+    else row.insert(row.end(), {{"mu"}, {"below"}, {"above"}});
+    return answer_backgrounds(options, argv, std::move(row), coverage_rows);
 }
 
 }  // namespace fctools

@@ -7,14 +7,19 @@
 #include "tools/fcpoisson/options.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fctools {
 
-// n,b then cl,lower,upper, and the run's settings.
+// n,b then cl,lower,upper (cl,method,lower,upper with --method), and the
+// run's settings.
 ReportLayout interval_layout(const PoissonOptions& options);
 
-// rows is scratch, kept from one count to the next.
-void answer_count(AnswerRun& run, const PoissonOptions& options, std::int64_t n, double b, std::vector<double>& rows);
+// rows is scratch, kept from one count to the next. A method that refuses
+// the count (Roe-Woodroofe, where its belt breaks what its exact walk
+// needs) leaves it unanswered and says why; "" when it was answered.
+std::string answer_count(AnswerRun& run, const PoissonOptions& options, std::int64_t n, double b,
+                         std::vector<double>& rows);
 
 }  // namespace fctools

@@ -12,7 +12,9 @@ namespace {
 void take(AnswerRun& run, const PoissonOptions& options, const CountReading& reading, const std::string& where,
           std::vector<double>& rows) {
     if (reading.kind == CountReading::refused) return run.refuse(where, reading.problem);
-    if (reading.kind == CountReading::count) answer_count(run, options, reading.n, reading.b, rows);
+    if (reading.kind != CountReading::count) return;
+    if (const std::string problem = answer_count(run, options, reading.n, reading.b, rows); !problem.empty())
+        run.refuse(where, problem);
 }
 
 int answer_file(const PoissonOptions& options) {

@@ -7,6 +7,7 @@
 //   fcpoisson [--cl LIST] [--format text|csv|json] [--raw] -f FILE   (- for standard input)
 //   fcpoisson --sensitivity | --coverage | --acceptance ... B [B ...]
 //   fcpoisson --table --n LIST --b LIST
+//   fcpoisson --method fc,rw,cls,bayes N B ...; --expected [--method LIST] B [B ...]
 //
 // options.cpp reads the command line, settings.cpp says what every output
 // states of it, and a file per mode answers.
@@ -26,6 +27,7 @@ int answer(const PoissonOptions& options, char** argv) {
         case Mode::sensitivity: return answer_sensitivity(options, argv);
         case Mode::coverage: return answer_coverage(options, argv);
         case Mode::acceptance: return answer_acceptance(options, argv);
+        case Mode::expected: return answer_expected(options, argv);
     }
     return could_not_run;
 }

@@ -14,5 +14,7 @@ int answer_table(const PoissonOptions& options);
 int answer_sensitivity(const PoissonOptions& options, char** argv);
 int answer_coverage(const PoissonOptions& options, char** argv);
 int answer_acceptance(const PoissonOptions& options, char** argv);
+// Each B argument's expected limits, for each method.
+int answer_expected(const PoissonOptions& options, char** argv);
 
 }  // namespace fctools

@@ -4,6 +4,7 @@
 #include "tools/decimal_number.hpp"
 #include "tools/decimal_order.hpp"
 #include "tools/fcpoisson/help.hpp"
+#include "tools/fcpoisson/methods.hpp"
 #include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
@@ -80,6 +81,11 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
         set_mode(options, Mode::coverage, "--coverage");
     } else if (arg == "--acceptance") {
         set_mode(options, Mode::acceptance, "--acceptance");
+    } else if (arg == "--expected") {
+        set_mode(options, Mode::expected, "--expected");
+    } else if (is_option(arg, "--method")) {
+        options.methods = read_methods(option_value(argc, argv, i, "--method"));
+        options.methods_given = true;
     } else if (is_option(arg, "--n")) {
         const char* text = option_value(argc, argv, i, "--n");
         options.n = read_list(text, "--n", count_problem);
@@ -119,6 +125,9 @@ void check_combination(const PoissonOptions& o) {
     if (o.layout_given && !(table && o.format == Format::csv)) fail_usage("--layout belongs to --table --format csv");
     if (!table && o.format == Format::latex) fail_usage("--format latex belongs to --table");
     if (o.mode == Mode::acceptance && o.upper_given) fail_usage("--raw changes upper ends, and --acceptance has none");
+    if (o.methods_given && !(o.mode == Mode::intervals || o.mode == Mode::coverage || o.mode == Mode::expected))
+        fail_usage(std::string("--method belongs to intervals, --coverage and --expected, not ") + o.mode_name);
+    if (o.upper_given && !has_fc(o)) fail_usage("--raw changes Feldman-Cousins's upper ends, and --method has no fc");
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
     if (!table && !o.file && o.values.empty()) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");

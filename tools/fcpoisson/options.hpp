@@ -3,6 +3,7 @@
 // What a run of fcpoisson is asked for: its mode, and the options of
 // that mode, read from the command line and checked as a whole.
 
+#include "model/limit_method.hpp"
 #include "model/poisson.hpp"
 #include "tools/common_options.hpp"
 
@@ -11,7 +12,7 @@
 
 namespace fctools {
 
-enum class Mode { intervals, sensitivity, table, coverage, acceptance };
+enum class Mode { intervals, sensitivity, table, coverage, acceptance, expected };
 
 struct PoissonOptions : CommonOptions {  // values: where the N B (or B) arguments are in argv
     Mode mode = Mode::intervals;
@@ -24,7 +25,16 @@ struct PoissonOptions : CommonOptions {  // values: where the N B (or B) argumen
     std::optional<double> mu_largest;
     bool wide = false;  // --layout wide
     bool layout_given = false;
+    std::vector<fc::Method> methods{fc::Method::fc};  // --method
+    bool methods_given = false;                      // then each row names its method
 };
+
+// Whether Feldman-Cousins is among the methods, the only one with a fix.
+inline bool has_fc(const PoissonOptions& options) {
+    for (const fc::Method method : options.methods)
+        if (method == fc::Method::fc) return true;
+    return false;
+}
 
 // Every argument; a usage error ends the run.
 PoissonOptions read_poisson_options(int argc, char** argv);

@@ -10,12 +10,22 @@ RunSetting upper_end_setting(fc::UpperEnd upper) {
     return {"fix", "false", false, "upper ends: raw, not fixed (--raw)"};
 }
 
+// Beside other methods the fix is Feldman-Cousins's alone.
+RunSetting method_upper_end_setting(fc::UpperEnd upper) {
+    RunSetting setting = upper_end_setting(upper);
+    setting.heading = "fc " + setting.heading + "; rw, cls and bayes have no fix";
+    return setting;
+}
+
 }  // namespace
 
 RunSettings poisson_settings(const PoissonOptions& options) {
     RunSettings settings;
-    // An acceptance set has no upper end to fix.
-    if (options.mode != Mode::acceptance) settings.push_back(upper_end_setting(options.upper));
+    // An acceptance set has no upper end to fix, nor has any method but
+    // Feldman-Cousins.
+    if (options.mode != Mode::acceptance && has_fc(options))
+        settings.push_back(options.methods_given || options.mode == Mode::expected ? method_upper_end_setting(options.upper)
+                                                                                   : upper_end_setting(options.upper));
     return settings;
 }
 

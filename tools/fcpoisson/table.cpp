@@ -26,7 +26,7 @@ int answer_in_full(const PoissonOptions& options, std::span<const std::int64_t> 
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
     for (const std::int64_t n : ns)
-        for (const double b : *options.b) answer_count(run, options, n, b, rows);
+        for (const double b : *options.b) answer_count(run, options, n, b, rows);  // Feldman-Cousins's: never refused
     return run.finish();
 }
 

@@ -1,0 +1,51 @@
+// --expected: the expected upper limits of an experiment that sees
+// background alone, for each method: the mean, the median and the edges
+// of the one- and two-sigma bands of the distribution of U(n) over
+// n ~ Poisson(b).
+
+#include "model/expected_limits.hpp"
+#include "tools/fcpoisson/background_run.hpp"
+#include "tools/fcpoisson/methods.hpp"
+#include "tools/fcpoisson/modes.hpp"
+
+#include <stdexcept>
+
+namespace fctools {
+
+namespace {
+
+std::string expected_rows_of_methods(const PoissonOptions& options, double b, std::vector<double>& rows) {
+    if (b > fc::roe_woodroofe_expected_largest_background)
+        for (const fc::Method method : options.methods)
+            if (method == fc::Method::rw)
+                return "Roe-Woodroofe expected limits are computed for b up to 100000 only (a belt for each count "
+                       "within reach of b would take minutes)";
+    for (const fc::Level& level : options.levels)
+        for (const fc::Method method : options.methods) {
+            const fc::ExpectedLimits e = fc::poisson_expected(b, level, method, options.upper);
+            rows.insert(rows.end(),
+                        {level.cl, method_code(method), e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2});
+        }
+    return "";
+}
+
+// A method that refuses a count it needs (Roe-Woodroofe, where its belt
+// breaks what its exact walk needs) refuses the background.
+std::string expected_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
+    try {
+        return expected_rows_of_methods(options, b, rows);
+    } catch (const std::runtime_error& refusal) {
+        rows.clear();
+        return refusal.what();
+    }
+}
+
+}  // namespace
+
+int answer_expected(const PoissonOptions& options, char** argv) {
+    return answer_backgrounds(options, argv,
+                              {{"cl"}, method_column(), {"mean"}, {"minus2"}, {"minus1"}, {"median"}, {"plus1"}, {"plus2"}},
+                              expected_rows);
+}
+
+}  // namespace fctools

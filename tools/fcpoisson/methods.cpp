@@ -1,0 +1,40 @@
+#include "tools/fcpoisson/methods.hpp"
+
+#include "tools/decimal_number.hpp"
+#include "tools/tool_exit.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace fctools {
+
+namespace {
+
+// In the order of fc::Method.
+constexpr const char* method_names[] = {"fc", "rw", "cls", "bayes"};
+constexpr fc::Method methods[] = {fc::Method::fc, fc::Method::rw, fc::Method::cls, fc::Method::bayes};
+
+}  // namespace
+
+std::vector<fc::Method> read_methods(std::string_view list) {
+    std::vector<fc::Method> chosen;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view name = list.substr(start, comma - start);
+        const auto* known = std::find(std::begin(method_names), std::end(method_names), name);
+        if (known == std::end(method_names))
+            fail_usage("--method: " + quoted(name) + " is none of fc, rw, cls and bayes");
+        const fc::Method method = methods[known - std::begin(method_names)];
+        if (std::find(chosen.begin(), chosen.end(), method) != chosen.end())
+            fail_usage("--method: " + quoted(name) + " given twice");
+        chosen.push_back(method);
+        start = comma + 1;
+    }
+    return chosen;
+}
+
+Column method_column() { return {"method", false, method_names}; }
+
+double method_code(fc::Method method) { return static_cast<double>(static_cast<int>(method)); }
+
+}  // namespace fctools
