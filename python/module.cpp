@@ -10,4 +10,5 @@ PYBIND11_MODULE(_core, module) {
     module.attr("version") = NORVEX_VERSION;
     fcpy::add_gauss_functions(module);
     fcpy::add_poisson_functions(module);
+    fcpy::add_limit_functions(module);
 }

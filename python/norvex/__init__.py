@@ -5,11 +5,14 @@ bit for bit, applied element by element in C++:
 
   gauss_interval(x, sigma, cl=0.9)         -> Interval(lower, upper)
   gauss_acceptance(mu, cl=0.9)             -> AcceptanceInterval(x1, x2)
-  poisson_interval(n, b, cl=0.9, fix=True) -> Interval(lower, upper)
+  poisson_interval(n, b, cl=0.9, fix=True, method="fc") -> Interval(lower, upper)
   poisson_table(n, b, cl=0.9, fix=True)    -> Interval of len(n) x len(b) arrays
   poisson_sensitivity(b, cl=0.9, fix=True) -> the average upper limit
   poisson_coverage(b, mu, cl=0.9, fix=True) -> the coverage at mu
   poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
+  poisson_expected(b, cl=0.9, method="fc", fix=True) -> ExpectedLimits(mean, minus2, ..., plus2)
+
+method is one of "fc", "rw" (Roe-Woodroofe), "cls" and "bayes".
 
 Every numeric argument is a number, a list or an array of any shape, and
 they broadcast together as numpy's do. Numbers give floats; arrays give
@@ -27,12 +30,13 @@ except ImportError as missing:
 
 from norvex._core import version as __version__
 from norvex._gauss import gauss_acceptance, gauss_interval
+from norvex._limits import poisson_expected
 from norvex._poisson import (poisson_acceptance, poisson_coverage, poisson_interval, poisson_sensitivity,
                              poisson_table)
-from norvex._results import AcceptanceInterval, AcceptanceSet, Interval
+from norvex._results import AcceptanceInterval, AcceptanceSet, ExpectedLimits, Interval
 
 __all__ = [
     "gauss_interval", "gauss_acceptance", "poisson_interval", "poisson_table", "poisson_sensitivity",
-    "poisson_coverage", "poisson_acceptance",
-    "Interval", "AcceptanceInterval", "AcceptanceSet",
+    "poisson_coverage", "poisson_acceptance", "poisson_expected",
+    "Interval", "AcceptanceInterval", "AcceptanceSet", "ExpectedLimits",
 ]

@@ -11,15 +11,19 @@ from __future__ import annotations
 import numpy as np
 
 from norvex import _core
-from norvex._options import switch
+from norvex._options import choice, switch
 from norvex._results import AcceptanceSet, Interval
 from norvex._types import ArrayLike, Result
 
+# The methods of fcpoisson --method, in its order.
+METHODS = ("fc", "rw", "cls", "bayes")
 
-def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True) -> Interval:
+
+def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
+                     method: str = "fc") -> Interval:
     """The Feldman-Cousins confidence interval for the signal mean mu >= 0
-    of a count n ~ Poisson(mu + b) over a known background b: the same
-    ends as fcpoisson prints, bit for bit.
+    of a count n ~ Poisson(mu + b) over a known background b, or another
+    method's: the same ends as fcpoisson (--method) prints, bit for bit.
 
     n    observed count: a whole number from 0 to 10000000 (3 and 3.0 alike)
     b    expected background: from 0 to 1e7, any real
@@ -28,6 +32,12 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
          every background from b to b + 1, so that a larger background
          never gives a larger upper limit; False: the raw upper end of the
          belt. Lower ends are the same either way. True or False only.
+         Feldman-Cousins's alone: with another method, fix=False raises
+         ValueError.
+    method  "fc" (the default), "rw" (Roe-Woodroofe: the background
+         conditioned on being at most n), "cls" (the CLs upper limit) or
+         "bayes" (the flat-prior Bayesian upper limit); cls and bayes give
+         lower end 0. See docs/limits.md.
 
     n, b and cl are each a number, a list or an array of any shape; they
     broadcast together. Returns Interval(lower, upper): two floats for
@@ -41,8 +51,16 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     Interval(lower=0.0, upper=1.078274105528933)
     >>> norvex.poisson_interval(4, 3.0, fix=False)
     Interval(lower=0.0, upper=5.59734968077987)
+    >>> norvex.poisson_interval(2, 3.0, method="cls")
+    Interval(lower=0.0, upper=3.522751870932619)
     """
-    return Interval._make(_core.poisson_interval(n, b, cl, switch("fix", fix)))
+    fix = switch("fix", fix)
+    method = choice("method", method, METHODS)
+    if method == "fc":
+        return Interval._make(_core.poisson_interval(n, b, cl, fix))
+    if not fix:
+        raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+    return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method))
 
 
 def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True) -> Interval:

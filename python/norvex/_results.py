@@ -13,3 +13,7 @@ AcceptanceInterval.__doc__ = "The acceptance interval x1 <= x <= x2 of a Gaussia
 
 AcceptanceSet = namedtuple("AcceptanceSet", ["n1", "n2"], module="norvex")
 AcceptanceSet.__doc__ = "The acceptance set of counts n1 to n2 (floats holding whole numbers)."
+
+ExpectedLimits = namedtuple("ExpectedLimits", ["mean", "minus2", "minus1", "median", "plus1", "plus2"], module="norvex")
+ExpectedLimits.__doc__ = ("The expected upper limit of an experiment that sees background alone: its mean, and "
+                          "the points of its distribution at 2.275 %, 15.87 %, 50 %, 84.13 % and 97.725 %.")
