@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws docs/belt.svg, docs/belt_error.svg and docs/belt_far_error.svg
 # from data/fc_tab10.dat, and docs/poisson_belt.svg and
-# docs/poisson_coverage.svg for b = 3 at 90 %:
+# docs/poisson_coverage.svg for b = 3 at 90 %, and docs/limits_coverage.svg:
 # fcbelt and fcpoisson write the data, gnuplot draws it. Builds them if needed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,3 +26,8 @@ n0=6
 read -r lower upper < <("$fcpoisson" --cl 90 --format csv "$n0" 3 | awk -F, 'NR == 2 { print $4, $5 }')
 gnuplot -e "data='$data'; out='$root/docs'; n0=$n0; lower=$lower; upper=$upper" "$root/belt/poisson_belt.gp"
 echo "wrote $root/docs/poisson_belt.svg and poisson_coverage.svg"
+
+# The four methods' coverage side by side (docs/limits.md).
+"$fcpoisson" --coverage --method fc,rw,cls,bayes --cl 90 --format csv --mu 0:15:0.005 3 >"$data/limits_coverage.csv"
+gnuplot -e "data='$data'; out='$root/docs'" "$root/belt/limits_coverage.gp"
+echo "wrote $root/docs/limits_coverage.svg"
