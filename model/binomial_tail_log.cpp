@@ -1,5 +1,7 @@
 #include "model/binomial_tail_log.hpp"
 
+#include "model/count_tail_log.hpp"
+
 #include <boost/math/special_functions/beta.hpp>
 
 #include <cmath>
@@ -13,11 +15,14 @@ namespace {
 // much at large counts, for digits no tie needs.
 using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 
-// ln P(K = m) by the log-gamma function; its error at N = 1e7, some 1e-8,
-// stays far below what moves a tie or a best mean by 1e-9 of itself.
+// ln P(K = m) = -D(m, N p) - D(N - m, N q) plus the Stirling rests of
+// N!, m! and (N - m)!: the half deviances keep their digits where the
+// log-gamma functions of N and N - m, some 1.5e8 at N = 1e7, would
+// cancel to 1e-8.
 double log_top_term(Count m, Count N, double p, double q) {
     const double n = static_cast<double>(N), k = static_cast<double>(m);
-    return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) + k * std::log(p) + (n - k) * std::log(q);
+    return -poisson::half_deviance(k, n * p) - poisson::half_deviance(n - k, n * q) + log_stirling_rest(N) -
+           log_stirling_rest(m) - log_stirling_rest(N - m);
 }
 
 // Far below the mean the terms below m shrink faster than the ratio

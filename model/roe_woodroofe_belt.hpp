@@ -59,7 +59,7 @@ private:
     double b_;
     const Level& level_;
     double log_background_at_most_;  // ln P(B <= n0)
-    double log_ratio_n0_best_;       // ln P(n0 | max(n0, b)) less the Stirling rest
+    double log_ratio_n0_best_;       // D(n0, max(n0, b)): ln R(n0) is it less D(n0, s)
     ConditionedBackground background_;
     mutable std::unordered_map<Count, double> ties_, best_;
 };
