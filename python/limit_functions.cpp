@@ -6,25 +6,17 @@
 
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
+#include "python/method_names.hpp"
 
 #include "model/expected_limits.hpp"
 #include "model/limit_method.hpp"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace fcpy {
 
 namespace {
-
-fc::Method method_named(const std::string& name) {
-    if (name == "fc") return fc::Method::fc;
-    if (name == "rw") return fc::Method::rw;
-    if (name == "cls") return fc::Method::cls;
-    if (name == "bayes") return fc::Method::bayes;
-    throw std::invalid_argument("no method " + name);
-}
 
 fc::UpperEnd upper_end(bool fix) { return fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw; }
 

@@ -3,10 +3,13 @@
 
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
+#include "python/method_names.hpp"
 
+#include "model/limit_method.hpp"
 #include "model/poisson.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,14 +32,19 @@ std::optional<std::string> coverage_problem(double b, double mu) {
 // of means builds it a few times, not once each.
 class CoverageCache {
 public:
-    explicit CoverageCache(fc::UpperEnd upper) : upper_(upper) {}
+    CoverageCache(fc::UpperEnd upper, fc::Method method) : upper_(upper), method_(method) {}
 
     double at(double b, double mu, double cl) {
         if (const auto problem = coverage_problem(b, mu)) throw Refusal(*problem);
         if (!coverage_ || b != b_ || cl != cl_ || mu > mu_largest_) {
             const double wider = std::min(2 * mu, fc::poisson_largest_mean);
             mu_largest_ = coverage_problem(b, wider) ? mu : std::max(mu, wider);
-            coverage_.emplace(b, fc::level_with_content(cl), upper_, mu_largest_);
+            const fc::Level level = fc::level_with_content(cl);
+            if (method_ == fc::Method::fc)
+                coverage_.emplace(b, level, upper_, mu_largest_);
+            else
+                coverage_.emplace(b, mu_largest_,
+                                  [&](std::int64_t n) { return fc::method_interval(method_, n, b, level, upper_); });
             b_ = b;
             cl_ = cl;
         }
@@ -45,15 +53,16 @@ public:
 
 private:
     fc::UpperEnd upper_;
+    fc::Method method_;
     std::optional<fc::PoissonCoverage> coverage_;
     double b_ = 0;
     double cl_ = 0;
     double mu_largest_ = 0;
 };
 
-py::object poisson_coverage(py::handle b, py::handle mu, py::handle cl, bool fix) {
+py::object poisson_coverage(py::handle b, py::handle mu, py::handle cl, bool fix, const std::string& method) {
     const std::array<Input, 3> inputs{{{"b", b, background_problem}, {"mu", mu, signal_problem}, {"cl", cl, level_problem}}};
-    CoverageCache cache(fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw);
+    CoverageCache cache(fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw, method_named(method));
     return apply_elementwise<1>(inputs, [&cache](const std::array<double, 3>& in, std::array<double, 1>& out) {
         out = {cache.at(in[0], in[1], in[2])};
         return true;

@@ -86,17 +86,21 @@ def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True)
     return Interval._make(_core.poisson_table(_row("n", n), _row("b", b), _one_level(cl), switch("fix", fix)))
 
 
-def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True) -> Result:
+def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
+                     method: str = "fc") -> Result:
     """The coverage C(mu) of the intervals at background b: the probability
     P(n | mu + b) summed over the counts n whose interval [lower, upper]
     holds mu, as fcpoisson --coverage --mu prints it, bit for bit. By
-    construction C(mu) >= cl.
+    construction C(mu) >= cl for Feldman-Cousins's intervals (and CLs's and
+    Bayes's, which over-cover); Roe-Woodroofe's can fall below it.
 
     b    expected background: from 0 to 1e7
     mu   true signal mean: from 0 to 1e7
     cl   confidence level, strictly between 0 and 1
     fix  whether the intervals are the published ones (True) or the raw
          ones (False), as in poisson_interval
+    method  whose intervals: "fc" (the default), "rw", "cls" or "bayes",
+         as in poisson_interval (fcpoisson --coverage --method)
 
     Arguments broadcast together; numbers give a float, arrays a float64
     array. A mean whose coverage needs the intervals of more than 20000
@@ -108,7 +112,11 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
     >>> norvex.poisson_coverage(3.0, [0.0, 1.0, 2.5])
     array([0.91608206, 0.94886638, 0.91965852])
     """
-    return _core.poisson_coverage(b, mu, cl, switch("fix", fix))
+    fix = switch("fix", fix)
+    method = choice("method", method, METHODS)
+    if method != "fc" and not fix:
+        raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+    return _core.poisson_coverage(b, mu, cl, fix, method)
 
 
 def _row(name, value):

@@ -83,3 +83,18 @@ def test_refused_as_the_tool_refuses(call, error, says):
     with pytest.raises(error) as raised:
         call()
     assert says in str(raised.value)
+
+
+def test_every_methods_coverage_equals_the_tools(fcpoisson):
+    mus = [0.0, 0.4, 0.4055329078128014, 1.0, 2.5, 7.75]
+    rows, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--method", ",".join(METHODS),
+                                    "--cl", "0.9", "--mu", ",".join(map(repr, mus)), "--", "3", "0.5"])
+    assert status == 0, stderr
+    answers = {(bits(r["b"]), r["method"], bits(r["mu"])): float(r["coverage"]) for r in rows}
+    assert len(answers) == 2 * len(METHODS) * len(mus)
+    for method in METHODS:
+        got = norvex.poisson_coverage(np.array([[3.0], [0.5]]), mus, 0.9, method=method)
+        for i, b in enumerate([3.0, 0.5]):
+            for j, mu in enumerate(mus):
+                assert bits(got[i, j]) == bits(answers[(bits(b), method, bits(mu))]), (method, b, mu)
+    assert norvex.poisson_coverage(3.0, 0.4055329078128014 - 1e-9, 0.9, method="rw") < 0.87

@@ -1,0 +1,14 @@
+#pragma once
+
+// The methods by the names the Python functions take ("fc", "rw", "cls",
+// "bayes"), already checked there.
+
+#include "model/limit_method.hpp"
+
+#include <string>
+
+namespace fcpy {
+
+fc::Method method_named(const std::string& name);
+
+}  // namespace fcpy
