@@ -73,7 +73,7 @@ void add_fields(std::string& out, const ReportLayout& layout, std::span<const do
         } else if (!first) {
             out += ',';
         }
-        const bool quote = json && column.labels;
+        const bool quote = json && column.labels && !column.bare_labels;
         if (quote) out += '"';
         append_value(out, column, value);
         if (quote) out += '"';

@@ -31,6 +31,7 @@ struct Column {
     const char* name;
     bool whole = false;                  // written as an integer
     const char* const* labels = nullptr;  // a coded column: the value k is written as labels[k] (quoted in json)
+    bool bare_labels = false;             // the labels are json's own words (true, false), not strings
 };
 
 struct ReportLayout {

@@ -7,11 +7,13 @@ void add_settings_heading(std::string& out, const RunSettings& settings, const c
 }
 
 void add_settings_names(std::string& out, const RunSettings& settings) {
-    for (const RunSetting& setting : settings) (out += ',') += setting.name;
+    for (const RunSetting& setting : settings)
+        if (!setting.heading_only) (out += ',') += setting.name;
 }
 
 void add_settings_values(std::string& out, const RunSettings& settings, bool json) {
     for (const RunSetting& setting : settings) {
+        if (setting.heading_only) continue;
         out += ',';
         if (json) ((out += '"') += setting.name) += "\":";
         const bool quote = json && setting.json_string;

@@ -16,6 +16,7 @@ struct RunSetting {
     std::string value;         // as csv writes it: "true"; the tool's own words, never the user's text
     bool json_string = false;  // quoted in json ("fc"); else written bare (true, 2.5)
     std::string heading;       // the text heading's line: "upper ends: fixed ..."
+    bool heading_only = false;  // csv and json carry it in a column of each row instead, where it varies
 };
 
 using RunSettings = std::vector<RunSetting>;

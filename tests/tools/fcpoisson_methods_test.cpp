@@ -49,7 +49,7 @@ TEST(FcpoissonMethods, SideBySideInCsvAreTheModelsDoubles) {
         const auto f = fields(lines[i]);
         ASSERT_EQ(f.size(), 7u);
         EXPECT_EQ(f[3], order[(i - 1) % 4]);
-        EXPECT_EQ(f[6], "true");
+        EXPECT_EQ(f[6], f[3] == "fc" ? "true" : "false") << "only Feldman-Cousins's upper ends are fixed";
         const fc::Interval want = fc::method_interval(method_named(f[3]), static_cast<std::int64_t>(number(f[0])),
                                                       number(f[1]), fc::level_with_content(number(f[2])));
         EXPECT_EQ(number(f[4]), want.lower);

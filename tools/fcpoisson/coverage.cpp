@@ -33,20 +33,11 @@ std::string coverage_rows_of_methods(const PoissonOptions& options, double b, st
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             const fc::PoissonCoverage coverage = method_coverage(options, method, level, b, mu_largest);
-            const auto start_row = [&] {
-                rows.push_back(level.cl);
-                if (options.methods_given) rows.push_back(method_code(method));
-            };
             if (options.mu) {
-                for (const double mu : *options.mu) {
-                    start_row();
-                    rows.insert(rows.end(), {mu, coverage.at(mu)});
-                }
+                for (const double mu : *options.mu) add_method_row(rows, options, method, level.cl, {mu, coverage.at(mu)});
             } else {
-                for (const fc::CoverageStep& step : coverage.steps()) {
-                    start_row();
-                    rows.insert(rows.end(), {step.mu, step.below, step.above});
-                }
+                for (const fc::CoverageStep& step : coverage.steps())
+                    add_method_row(rows, options, method, level.cl, {step.mu, step.below, step.above});
             }
         }
     return "";
@@ -67,9 +58,10 @@ std::string coverage_rows(const PoissonOptions& options, double b, std::vector<d
 
 int answer_coverage(const PoissonOptions& options, char** argv) {
     std::vector<Column> row{{"cl"}};
-    if (options.methods_given) row.push_back(method_column());
+    if (method_in_rows(options)) row.push_back(method_column());
     if (options.mu) row.insert(row.end(), {{"mu"}, {"coverage"}});
     else row.insert(row.end(), {{"mu"}, {"below"}, {"above"}});
+    if (fix_in_rows(options)) row.push_back(method_fix_column());
     return answer_backgrounds(options, argv, std::move(row), coverage_rows);
 }
 

@@ -23,8 +23,7 @@ std::string expected_rows_of_methods(const PoissonOptions& options, double b, st
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             const fc::ExpectedLimits e = fc::poisson_expected(b, level, method, options.upper);
-            rows.insert(rows.end(),
-                        {level.cl, method_code(method), e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2});
+            add_method_row(rows, options, method, level.cl, {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2});
         }
     return "";
 }
@@ -43,9 +42,9 @@ std::string expected_rows(const PoissonOptions& options, double b, std::vector<d
 }  // namespace
 
 int answer_expected(const PoissonOptions& options, char** argv) {
-    return answer_backgrounds(options, argv,
-                              {{"cl"}, method_column(), {"mean"}, {"minus2"}, {"minus1"}, {"median"}, {"plus1"}, {"plus2"}},
-                              expected_rows);
+    std::vector<Column> row{{"cl"}, method_column(), {"mean"}, {"minus2"}, {"minus1"}, {"median"}, {"plus1"}, {"plus2"}};
+    if (fix_in_rows(options)) row.push_back(method_fix_column());
+    return answer_backgrounds(options, argv, std::move(row), expected_rows);
 }
 
 }  // namespace fctools

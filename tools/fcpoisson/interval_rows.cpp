@@ -8,9 +8,11 @@
 namespace fctools {
 
 ReportLayout interval_layout(const PoissonOptions& options) {
-    if (options.methods_given)
-        return {{{"n", true}, {"b"}}, {{"cl"}, method_column(), {"lower"}, {"upper"}}, poisson_settings(options)};
-    return {{{"n", true}, {"b"}}, {{"cl"}, {"lower"}, {"upper"}}, poisson_settings(options)};
+    std::vector<Column> row{{"cl"}};
+    if (method_in_rows(options)) row.push_back(method_column());
+    row.insert(row.end(), {{"lower"}, {"upper"}});
+    if (fix_in_rows(options)) row.push_back(method_fix_column());
+    return {{{"n", true}, {"b"}}, std::move(row), poisson_settings(options)};
 }
 
 // With --method, a row per level and method, the methods side by side
@@ -26,9 +28,7 @@ std::string answer_count(AnswerRun& run, const PoissonOptions& options, std::int
             } catch (const std::runtime_error& refusal) {
                 return refusal.what();
             }
-            if (options.methods_given) rows.insert(rows.end(), {level.cl, method_code(method)});
-            else rows.push_back(level.cl);
-            rows.insert(rows.end(), {interval.lower, interval.upper});
+            add_method_row(rows, options, method, level.cl, {interval.lower, interval.upper});
         }
     const double given[] = {static_cast<double>(n), b};
     run.answer(given, rows);

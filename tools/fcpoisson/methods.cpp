@@ -37,4 +37,30 @@ Column method_column() { return {"method", false, method_names}; }
 
 double method_code(fc::Method method) { return static_cast<double>(static_cast<int>(method)); }
 
+namespace {
+
+constexpr const char* fix_names[] = {"false", "true"};
+
+}  // namespace
+
+Column method_fix_column() { return {"fix", false, fix_names, true}; }
+
+double method_fix_code(fc::Method method, fc::UpperEnd upper) {
+    return method == fc::Method::fc && upper == fc::UpperEnd::fixed ? 1.0 : 0.0;
+}
+
+bool method_in_rows(const PoissonOptions& options) {
+    return options.methods_given || options.mode == Mode::expected;
+}
+
+bool fix_in_rows(const PoissonOptions& options) { return method_in_rows(options) && has_fc(options); }
+
+void add_method_row(std::vector<double>& rows, const PoissonOptions& options, fc::Method method, double cl,
+                    std::initializer_list<double> values) {
+    rows.push_back(cl);
+    if (method_in_rows(options)) rows.push_back(method_code(method));
+    rows.insert(rows.end(), values);
+    if (fix_in_rows(options)) rows.push_back(method_fix_code(method, options.upper));
+}
+
 }  // namespace fctools

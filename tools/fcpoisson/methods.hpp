@@ -4,7 +4,10 @@
 // bayes), and the method column that names each row's.
 
 #include "model/limit_method.hpp"
+#include "tools/fcpoisson/options.hpp"
 #include "tools/interval_report.hpp"
+
+#include <initializer_list>
 
 #include <string_view>
 #include <vector>
@@ -20,5 +23,23 @@ Column method_column();
 
 // The row value that method_column writes as the method's name.
 double method_code(fc::Method method);
+
+// With methods side by side, "fix": whether each row's own upper end is
+// fixed, since only Feldman-Cousins's can be. After a row's other columns,
+// where fcpoisson writes the fix of a run of one method.
+Column method_fix_column();
+double method_fix_code(fc::Method method, fc::UpperEnd upper);
+
+// Whether rows carry method_column: methods listed, or --expected, which
+// always names them.
+bool method_in_rows(const PoissonOptions& options);
+
+// Whether rows carry method_fix_column: methods in rows, fc among them.
+bool fix_in_rows(const PoissonOptions& options);
+
+// A row's method column, and its fix column where it has one, around its
+// other values.
+void add_method_row(std::vector<double>& rows, const PoissonOptions& options, fc::Method method, double cl,
+                    std::initializer_list<double> values);
 
 }  // namespace fctools

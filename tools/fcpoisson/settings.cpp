@@ -1,5 +1,7 @@
 #include "tools/fcpoisson/settings.hpp"
 
+#include "tools/fcpoisson/methods.hpp"
+
 namespace fctools {
 
 namespace {
@@ -10,10 +12,12 @@ RunSetting upper_end_setting(fc::UpperEnd upper) {
     return {"fix", "false", false, "upper ends: raw, not fixed (--raw)"};
 }
 
-// Beside other methods the fix is Feldman-Cousins's alone.
+// Beside other methods the fix is Feldman-Cousins's alone: each row's fix
+// column says whether its own upper end is fixed.
 RunSetting method_upper_end_setting(fc::UpperEnd upper) {
     RunSetting setting = upper_end_setting(upper);
     setting.heading = "fc " + setting.heading + "; rw, cls and bayes have no fix";
+    setting.heading_only = true;
     return setting;
 }
 
@@ -24,7 +28,7 @@ RunSettings poisson_settings(const PoissonOptions& options) {
     // An acceptance set has no upper end to fix, nor has any method but
     // Feldman-Cousins.
     if (options.mode != Mode::acceptance && has_fc(options))
-        settings.push_back(options.methods_given || options.mode == Mode::expected ? method_upper_end_setting(options.upper)
+        settings.push_back(method_in_rows(options) ? method_upper_end_setting(options.upper)
                                                                                    : upper_end_setting(options.upper));
     return settings;
 }
