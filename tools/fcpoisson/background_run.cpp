@@ -6,6 +6,7 @@
 #include "tools/number_ranges.hpp"
 
 #include <span>
+#include <stdexcept>
 
 namespace fctools {
 
@@ -35,6 +36,17 @@ BackgroundList read_background_list(std::string_view text) {
     return {std::move(list.values), ""};
 }
 
+// A method that refuses a count it needs (Roe-Woodroofe, where its belt
+// breaks what its exact walk needs) refuses the background.
+std::string rows_or_refusal(BackgroundRows add_rows, const PoissonOptions& options, double b, std::vector<double>& rows) {
+    try {
+        return add_rows(options, b, rows);
+    } catch (const std::runtime_error& refusal) {
+        rows.clear();
+        return refusal.what();
+    }
+}
+
 }  // namespace
 
 int answer_backgrounds(const PoissonOptions& options, char** argv, std::vector<Column> row, BackgroundRows add_rows) {
@@ -46,7 +58,7 @@ int answer_backgrounds(const PoissonOptions& options, char** argv, std::vector<C
         if (!bs.problem.empty()) return run.refuse(where, bs.problem);
         for (const double b : bs.values) {
             rows.clear();
-            const std::string problem = add_rows(options, b, rows);
+            const std::string problem = rows_or_refusal(add_rows, options, b, rows);
             if (!problem.empty()) {
                 run.refuse(where, problem);
                 continue;

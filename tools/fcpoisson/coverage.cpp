@@ -5,7 +5,6 @@
 #include "tools/fcpoisson/modes.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <cmath>
 
 namespace fctools {
@@ -22,7 +21,7 @@ fc::PoissonCoverage method_coverage(const PoissonOptions& options, fc::Method me
                                [&](std::int64_t n) { return fc::method_interval(method, n, b, level, options.upper); });
 }
 
-std::string coverage_rows_of_methods(const PoissonOptions& options, double b, std::vector<double>& rows) {
+std::string coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     const double mu_largest = options.mu ? *std::max_element(options.mu->begin(), options.mu->end())
                                          : options.mu_largest.value_or(default_mu_largest(b));
     if (const std::string refusal = fc::PoissonCoverage::refusal(b, mu_largest); !refusal.empty()) {
@@ -41,17 +40,6 @@ std::string coverage_rows_of_methods(const PoissonOptions& options, double b, st
             }
         }
     return "";
-}
-
-// A method that refuses a count it needs (Roe-Woodroofe, where its belt
-// breaks what its exact walk needs) refuses the background.
-std::string coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
-    try {
-        return coverage_rows_of_methods(options, b, rows);
-    } catch (const std::runtime_error& refusal) {
-        rows.clear();
-        return refusal.what();
-    }
 }
 
 }  // namespace

@@ -8,13 +8,12 @@
 #include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/modes.hpp"
 
-#include <stdexcept>
 
 namespace fctools {
 
 namespace {
 
-std::string expected_rows_of_methods(const PoissonOptions& options, double b, std::vector<double>& rows) {
+std::string expected_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     if (b > fc::roe_woodroofe_expected_largest_background)
         for (const fc::Method method : options.methods)
             if (method == fc::Method::rw)
@@ -26,17 +25,6 @@ std::string expected_rows_of_methods(const PoissonOptions& options, double b, st
             add_method_row(rows, options, method, level.cl, {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2});
         }
     return "";
-}
-
-// A method that refuses a count it needs (Roe-Woodroofe, where its belt
-// breaks what its exact walk needs) refuses the background.
-std::string expected_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
-    try {
-        return expected_rows_of_methods(options, b, rows);
-    } catch (const std::runtime_error& refusal) {
-        rows.clear();
-        return refusal.what();
-    }
 }
 
 }  // namespace
