@@ -13,6 +13,12 @@ namespace {
 
 constexpr double log_sqrt_2pi = 0.91893853320467274178;
 
+// In double precision: the default's long double costs several times as
+// much, for digits the quadrature cannot use.
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
+double erfc(double x) { return boost::math::erfc(x, in_double()); }
+
 // A term whose spread is below this part of lambda's size cannot move a
 // Poisson probability by more than rounding (to first order it cancels at
 // the term's mean), and double precision could not resolve its density.
@@ -42,8 +48,8 @@ double log_normal_density(double z) { return -0.5 * z * z - log_sqrt_2pi; }
 // Beyond z = 35 erfc underflows on the way; its asymptotic series there
 // has terms below 1e-16 by the sixth.
 double log_upper_normal_tail(double z) {
-    if (z < -5) return std::log1p(-0.5 * boost::math::erfc(-z / std::sqrt(2.0)));
-    if (z < 35) return std::log(0.5 * boost::math::erfc(z / std::sqrt(2.0)));
+    if (z < -5) return std::log1p(-0.5 * erfc(-z / std::sqrt(2.0)));
+    if (z < 35) return std::log(0.5 * erfc(z / std::sqrt(2.0)));
     const double r = 1 / (z * z);
     const double series = 1 - r * (1 - 3 * r * (1 - 5 * r * (1 - 7 * r * (1 - 9 * r * (1 - 11 * r)))));
     return -0.5 * z * z - std::log(z) - log_sqrt_2pi + std::log(series);
@@ -57,8 +63,16 @@ double log1m_exp(double d) { return d > -0.6931471805599453 ? std::log(-std::exp
 }  // namespace
 
 // Both in one tail, the difference is taken in that tail, which keeps the
-// digits of the smaller of the two.
-double log_normal_between(double lo, double hi) {
+// digits of the smaller of the two; a narrow one is the density at its
+// middle times the width, by Taylor's series.
+double log_normal_between(double lo, double width) {
+    const double hi = lo + width;
+    const double mid = lo + 0.5 * width;
+    if (width * (1 + std::fabs(mid)) <= 1e-2) {
+        const double m2 = mid * mid, w2 = width * width;
+        return log_normal_density(mid) + std::log(width) +
+               std::log1p(w2 * (m2 - 1) / 24 + w2 * w2 * (m2 * m2 - 6 * m2 + 3) / 1920);
+    }
     if (lo >= 0) {
         const double a = log_upper_normal_tail(lo);
         return a + log1m_exp(log_upper_normal_tail(hi) - a);
@@ -67,7 +81,7 @@ double log_normal_between(double lo, double hi) {
         const double a = log_upper_normal_tail(-hi);
         return a + log1m_exp(log_upper_normal_tail(-lo) - a);
     }
-    return std::log1p(-(0.5 * boost::math::erfc(-lo / std::sqrt(2.0)) + 0.5 * boost::math::erfc(hi / std::sqrt(2.0))));
+    return std::log1p(-(0.5 * erfc(-lo / std::sqrt(2.0)) + 0.5 * erfc(hi / std::sqrt(2.0))));
 }
 
 namespace {
@@ -174,12 +188,14 @@ double MeanLaw::log_weight(double x) const {
         case Kind::gauss_two: {
             const double u = x - shift_;
             if (u <= 0) return -std::numeric_limits<double>::infinity();
+            // c = (m1 v2 + (u - m2) v1) / v, written so that nothing
+            // large cancels when one spread dwarfs the other
             const double v1 = s1_ * s1_, v2 = s2_ * s2_, v = v1 + v2;
             const double big_s = std::sqrt(v);
-            const double c = m1_ + (u - m1_ - m2_) * (v1 / v);
             const double tau = s1_ * s2_ / big_s;
+            const double c = (m1_ * v2 + (u - m2_) * v1) / v;
             return log_normal_density((u - m1_ - m2_) / big_s) - std::log(big_s) +
-                   log_normal_between(-c / tau, (u - c) / tau) - log_z1_ - log_z2_;
+                   log_normal_between(-c / tau, u / tau) - log_z1_ - log_z2_;
         }
         default:
             return log_normal_density((x - m1_) / s1_) - std::log(s1_);

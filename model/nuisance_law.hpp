@@ -33,10 +33,10 @@ struct Spread {
 };
 
 // ln of the standard normal density, of its upper tail Phi(-z), and of
-// Phi(hi) - Phi(lo) for lo < hi, each keeping its digits far out.
+// Phi(lo + width) - Phi(lo) for width > 0, each keeping its digits far out.
 double log_normal_density(double z);
 double log_upper_normal_tail(double z);
-double log_normal_between(double lo, double hi);
+double log_normal_between(double lo, double width);
 
 class MeanLaw {
 public:

@@ -21,7 +21,7 @@ namespace quadrature {
 // Beyond the window the integrand is below e^-46 (1e-20) of its top and
 // falling: what lies there cannot show in a double.
 inline constexpr double negligible_log = 46;
-inline constexpr double tolerance = 1e-14;
+inline constexpr double tolerance = 1e-13;
 inline constexpr unsigned max_depth = 16;
 
 // One Gauss-Kronrod rule over [lo, hi], with its error estimate.
@@ -33,7 +33,7 @@ double rule(F f, double lo, double hi, double* error) {
     double l1 = 0;
     const double r = boost::math::quadrature::gauss_kronrod<double, 21>::integrate(f, lo, hi, 0, 0.0, error, &l1);
     *error *= 0.5 * (hi - lo);
-    if (*error <= 1e-15 * l1) *error = 0;
+    if (*error <= 1e-14 * l1) *error = 0;
     return r;
 }
 
