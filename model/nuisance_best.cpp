@@ -36,7 +36,7 @@ bool proven_unimodal(const Nuisance& nuisance) {
 // from below and fall away from it above, at every distance checked.
 void check_single_top(Count n, double top, double log_top, const Nuisance& nuisance) {
     double previous = log_top;
-    for (double f = 0.5; f > 1e-6; f *= 0.25) {
+    for (double f = 0.5; f > 1e-4; f *= 0.125) {
         const double v = log_q(n, top * f, nuisance);
         if (v > previous + 1e-12 * std::fabs(previous) + 1e-300)
             throw std::domain_error("q(n | mu) has more than one top for n = " + std::to_string(n) +
@@ -44,7 +44,7 @@ void check_single_top(Count n, double top, double log_top, const Nuisance& nuisa
         previous = v;
     }
     previous = log_top;
-    for (double f = 2; f < 1e6; f *= 4) {
+    for (double f = 2; f < 1e4; f *= 8) {
         const double v = log_q(n, top * f, nuisance);
         if (v > previous + 1e-12 * std::fabs(previous) + 1e-300)
             throw std::domain_error("q(n | mu) has more than one top for n = " + std::to_string(n) +

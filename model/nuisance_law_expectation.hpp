@@ -25,14 +25,16 @@ inline constexpr double tolerance = 1e-13;
 inline constexpr unsigned max_depth = 16;
 
 // One Gauss-Kronrod rule over [lo, hi], with its error estimate.
-// Its error estimate is that of the embedded Gauss rule, far above the
-// Kronrod rule's own, and Boost gives it for [-1, 1]: scaled here. One
-// within rounding of the part's size (its L1 norm) can go no lower.
+// Boost's error estimate is that of the embedded Gauss rule, far above
+// the Kronrod rule's own, and for [-1, 1]. Scaled here, and taken the
+// QUADPACK way, L1 min(1, (200 |K - G| / L1)^1.5), which follows the
+// Kronrod rule's faster convergence; within rounding of L1 it is zero.
 template <class F>
 double rule(F f, double lo, double hi, double* error) {
-    double l1 = 0;
-    const double r = boost::math::quadrature::gauss_kronrod<double, 21>::integrate(f, lo, hi, 0, 0.0, error, &l1);
-    *error *= 0.5 * (hi - lo);
+    double l1 = 0, gauss_error = 0;
+    const double r = boost::math::quadrature::gauss_kronrod<double, 21>::integrate(f, lo, hi, 0, 0.0, &gauss_error, &l1);
+    gauss_error *= 0.5 * (hi - lo);
+    *error = l1 > 0 ? l1 * std::min(1.0, std::pow(200 * gauss_error / l1, 1.5)) : 0.0;
     if (*error <= 1e-14 * l1) *error = 0;
     return r;
 }
