@@ -34,11 +34,13 @@ bool proven_unimodal(const Nuisance& nuisance) {
 
 // For a truncated Gaussian efficiency: ln q must rise towards the top
 // from below and fall away from it above, at every distance checked.
+// A rise within the quadrature's rounding of ln q is none.
 void check_single_top(Count n, double top, double log_top, const Nuisance& nuisance) {
+    const double rounding = 1e-10 * std::max(1.0, std::fabs(log_top));
     double previous = log_top;
     for (double f = 0.5; f > 1e-4; f *= 0.125) {
         const double v = log_q(n, top * f, nuisance);
-        if (v > previous + 1e-12 * std::fabs(previous) + 1e-300)
+        if (v > previous + rounding)
             throw std::domain_error("q(n | mu) has more than one top for n = " + std::to_string(n) +
                                     " with this efficiency uncertainty; use --nuisance lognormal");
         previous = v;
@@ -46,7 +48,7 @@ void check_single_top(Count n, double top, double log_top, const Nuisance& nuisa
     previous = log_top;
     for (double f = 2; f < 1e4; f *= 8) {
         const double v = log_q(n, top * f, nuisance);
-        if (v > previous + 1e-12 * std::fabs(previous) + 1e-300)
+        if (v > previous + rounding)
             throw std::domain_error("q(n | mu) has more than one top for n = " + std::to_string(n) +
                                     " with this efficiency uncertainty; use --nuisance lognormal");
         previous = v;
@@ -58,7 +60,11 @@ void check_single_top(Count n, double top, double log_top, const Nuisance& nuisa
 double best_mean(Count n, const Nuisance& nuisance) {
     if (n == 0) return 0.0;
     const double at_0 = log_q(n, 0.0, nuisance);
-    if (at_0 > -std::numeric_limits<double>::infinity() && log_q(n - 1, 0.0, nuisance) <= at_0) return 0.0;
+    // Where the two are equal (n = b, b known) the slope at 0 is zero and
+    // the curvature negative: still a top at 0. Rounding must not hide it.
+    if (at_0 > -std::numeric_limits<double>::infinity() &&
+        log_q(n - 1, 0.0, nuisance) <= at_0 + 1e-13 * std::max(1.0, std::fabs(at_0)))
+        return 0.0;
     // Past the top once the mean's signal part passes n by the spread:
     // double from the known-background top until ln q falls.
     double hi = std::max(static_cast<double>(n) - nuisance.b, 1.0) / nuisance.eff;

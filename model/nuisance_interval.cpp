@@ -36,8 +36,10 @@ void check_nuisance(const Nuisance& u, const Level& level) {
         return;
     }
     if (!(u.b >= 0 && u.b <= nuisance_largest_background)) refuse("b", u.b, "outside 0 to 1e4 (with an uncertainty)");
-    if (u.b > 0 && u.b_sigma > nuisance_largest_relative_sigma * u.b) refuse("b_sigma", u.b_sigma, "above 10 b");
-    if (u.eff_sigma > nuisance_largest_relative_sigma * u.eff) refuse("eff_sigma", u.eff_sigma, "above 10 eff");
+    // 10 b as the user writes it, whose product may round below
+    const double largest = nuisance_largest_relative_sigma * (1 + 1e-12);
+    if (u.b > 0 && u.b_sigma > largest * u.b) refuse("b_sigma", u.b_sigma, "above 10 b");
+    if (u.eff_sigma > largest * u.eff) refuse("eff_sigma", u.eff_sigma, "above 10 eff");
     if (u.pdf == NuisancePdf::lognormal && u.b == 0 && u.b_sigma > 0)
         refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");
 }

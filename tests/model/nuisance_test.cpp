@@ -161,3 +161,19 @@ TEST(NuisanceInterval, RefusesWhatLiesOutsideItsDomain) {
     refused(v);
     EXPECT_THROW(poisson_interval(1, u, level_with_content(1.0)), std::domain_error);
 }
+
+// The average upper end: the known background's without uncertainties,
+// and, with a background spread far below the counts' own, the known
+// background's with raw upper ends (the fix is off with an uncertainty)
+// to the integration's accuracy.
+TEST(NuisanceSensitivity, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
+    for (const double b : {0.0, 1.5, 4.0}) {
+        Nuisance u;
+        u.b = b;
+        EXPECT_EQ(poisson_sensitivity(u, ninety), poisson_sensitivity(b, ninety));
+    }
+    Nuisance u;
+    u.b = 1.5;
+    u.b_sigma = 1e-6;
+    EXPECT_NEAR(poisson_sensitivity(u, ninety), poisson_sensitivity(1.5, ninety, UpperEnd::raw), 1e-5);
+}
