@@ -65,22 +65,25 @@ double best_mean(Count n, const Nuisance& nuisance) {
     if (at_0 > -std::numeric_limits<double>::infinity() &&
         log_q(n - 1, 0.0, nuisance) <= at_0 + 1e-13 * std::max(1.0, std::fabs(at_0)))
         return 0.0;
-    // Past the top once the mean's signal part passes n by the spread:
-    // double from the known-background top until ln q falls.
-    double hi = std::max(static_cast<double>(n) - nuisance.b, 1.0) / nuisance.eff;
-    double at_hi = log_q(n, hi, nuisance);
-    for (;;) {
-        const double next = 2 * hi;
-        const double at_next = log_q(n, next, nuisance);
-        if (at_next < at_hi) {
-            hi = next;
-            break;
-        }
-        hi = next;
-        at_hi = at_next;
+    // A bracket lo < mid < hi with q(mid) above both, from the known
+    // background's top, doubling and halving: unimodal q is largest in it.
+    double mid = std::max(static_cast<double>(n) - nuisance.b, 0.5) / nuisance.eff;
+    double at_mid = log_q(n, mid, nuisance);
+    double hi = 2 * mid, lo = 0.5 * mid;
+    for (double at_hi = log_q(n, hi, nuisance); at_hi > at_mid; at_hi = log_q(n, hi, nuisance)) {
+        lo = mid;
+        mid = hi;
+        at_mid = at_hi;
+        hi *= 2;
+    }
+    for (double at_lo = log_q(n, lo, nuisance); at_lo > at_mid && lo > 1e-300; at_lo = log_q(n, lo, nuisance)) {
+        hi = mid;
+        mid = lo;
+        at_mid = at_lo;
+        lo *= 0.5;
     }
     const auto minus = [&](double mu) { return -log_q(n, mu, nuisance); };
-    const auto top = boost::math::tools::brent_find_minima(minus, 0.0, hi, 26);
+    const auto top = boost::math::tools::brent_find_minima(minus, lo, hi, 26);
     if (!proven_unimodal(nuisance)) check_single_top(n, top.first, -top.second, nuisance);
     return top.first;
 }
