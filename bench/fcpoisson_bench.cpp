@@ -83,8 +83,11 @@ int time_table(const Settings& s, const std::string& dir) {
             {s.fcpoisson, "--table", "--cl", "90", "--n", "0:20", "--b", "0:5:0.5,6:15"}, dir, "/dev/null", out);
         tool.add(e.seconds);
         cpu.add(e.user_seconds + e.system_seconds);
-        if (e.status != 0 || bench::lines_in(out) != 23) {
-            std::printf("table run %d: exit status %d, %ld lines of 23  <--\n", i + 1, e.status, bench::lines_in(out));
+        // The settings line and a blank one, the title, the heads and 21 rows.
+        constexpr long table_lines = 25;
+        if (e.status != 0 || bench::lines_in(out) != table_lines) {
+            std::printf("table run %d: exit status %d, %ld lines of %ld  <--\n", i + 1, e.status, bench::lines_in(out),
+                        table_lines);
             status = 1;
         }
     }

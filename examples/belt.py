@@ -5,8 +5,9 @@ interval for one measured value marked, and writes them to a PNG.
 
     python3 examples/belt.py belt.png [--x 1.2] [--n 4]
 
-Needs the norvex module (scripts/install_python.sh, or PYTHONPATH set to
-build/python) and matplotlib; draws without a display.
+Needs the norvex package (pip install into a virtual environment,
+scripts/install_python.sh, or PYTHONPATH set to build/python; see
+docs/python.md) and matplotlib; draws without a display.
 """
 
 import argparse

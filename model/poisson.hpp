@@ -11,6 +11,7 @@
 #include "model/level.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fc {
@@ -70,6 +71,10 @@ public:
     // The counts whose intervals the coverage up to mu_largest needs: past
     // poisson_largest_count it cannot be computed. mu_largest <= 1e7.
     static CountRange counts_needed(double b, double mu_largest);
+
+    // Why the coverage up to mu_largest is not computed ("needs counts
+    // above 10000000", or more intervals than its time allows), or "".
+    static std::string refusal(double b, double mu_largest);
 
     // Every change point from 0 to mu_largest, in increasing order.
     std::vector<CoverageStep> steps() const;

@@ -14,10 +14,15 @@ namespace {
 // far below what a coverage near cl can show.
 constexpr double negligible_sigmas = 12;
 
-// P(n | m) = m^n e^-m / n!, the derivative of the regularized incomplete
-// gamma function P(n + 1, m); 1 for n = 0 at m = 0.
-double poisson_probability(std::int64_t n, double m) {
-    return boost::math::gamma_p_derivative(static_cast<double>(n) + 1, m);
+// P(first <= n <= last | m) from the two tails it leaves out, each a
+// regularized incomplete gamma function: P(n < first) = Q(first, m) and
+// P(n > last) = P(last + 1, m). Two calls whatever the run's length, where
+// a sum of its terms took as many as 24 sqrt(m) of them; each tail is
+// accurate to its own few ulps, so the run is to a few 1e-16.
+double run_probability(std::int64_t first, std::int64_t last, double m) {
+    const double below = first == 0 ? 0.0 : boost::math::gamma_q(static_cast<double>(first), m);
+    const double above = boost::math::gamma_p(static_cast<double>(last) + 1, m);
+    return std::max(0.0, 1 - below - above);
 }
 
 // The counts from mean - spread to mean + spread hold all the rest.
@@ -29,6 +34,18 @@ CountRange PoissonCoverage::counts_needed(double b, double mu_largest) {
     const double first = std::max(0.0, std::floor(b - spread(b)));
     const double last = std::ceil(b + mu_largest + spread(b + mu_largest));
     return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
+// More intervals than a coverage may ask for: its time grows with their
+// square, and 20000 (b near 4.6e5 at the default range) take 0.6 s.
+constexpr std::int64_t most_coverage_counts = 20'000;
+
+std::string PoissonCoverage::refusal(double b, double mu_largest) {
+    const CountRange counts = counts_needed(b, mu_largest);
+    if (counts.n2 > poisson_largest_count) return "needs counts above " + std::to_string(poisson_largest_count);
+    if (counts.n2 - counts.n1 + 1 > most_coverage_counts)
+        return "needs the intervals of more than " + std::to_string(most_coverage_counts) + " counts";
+    return "";
 }
 
 // Lower ends grow with n: the first n whose lower end passes mu_largest
@@ -51,8 +68,13 @@ double PoissonCoverage::probability(double mu, Holds holds) const {
     const auto last = static_cast<std::int64_t>(std::ceil(mean + spread(mean))) - first_n_;
     const auto size = static_cast<std::int64_t>(intervals_.size());
     double sum = 0;
-    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= std::min(last, size - 1); ++i)
-        if (holds(intervals_[i])) sum += poisson_probability(first_n_ + i, mean);
+    const std::int64_t end = std::min(last, size - 1);
+    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= end; ++i) {
+        if (!holds(intervals_[i])) continue;
+        const std::int64_t run_start = i;
+        while (i + 1 <= end && holds(intervals_[i + 1])) ++i;
+        sum += run_probability(first_n_ + run_start, first_n_ + i, mean);
+    }
     return sum;
 }
 

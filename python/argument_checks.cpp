@@ -19,8 +19,11 @@ const char* positive_problem(double value) {
     return value > 0 ? nullptr : "is not positive";
 }
 
+// 68, 90, 95 and 99 are levels in percent, as fcgauss --cl takes them.
 const char* level_problem(double value) {
-    return value > 0 && value < 1 ? nullptr : "is not strictly between 0 and 1";
+    if (value > 0 && value < 1) return nullptr;
+    if (value >= 2 && value < 100) return "is not strictly between 0 and 1 (a level is a fraction: write 0.9 for 90 %)";
+    return "is not strictly between 0 and 1";
 }
 
 const char* mean_problem(double value) {

@@ -12,6 +12,11 @@ std::string shape_text(const Shape& shape) {
 
 }  // namespace
 
+py::array_t<double> result_array(const Shape& shape) {
+    require_memory_for(shape, sizeof(double));
+    return py::array_t<double>(shape);
+}
+
 Shape shape_together(const ArrayArgument* const* arguments, std::size_t count) {
     std::vector<Shape> shapes;
     for (std::size_t k = 0; k < count; ++k) shapes.push_back(arguments[k]->shape());

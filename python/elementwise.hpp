@@ -6,14 +6,32 @@
 // broadcast shape otherwise.
 
 #include "python/argument_checks.hpp"
+#include "python/interrupts.hpp"
 
 #include <pybind11/pybind11.h>
 
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace fcpy {
+
+// An argument as a function declares it: its name, what the caller gave,
+// what its every element must satisfy, and the axes of length 1 it takes
+// after its own (1 for the rows of a table, see ArrayArgument).
+struct Input {
+    const char* name;
+    py::handle value;
+    Rule rule;
+    Index axes_after = 0;
+};
+
+// Thrown by a kernel for an element the model answers for, but not in a
+// call of bounded time or memory: its text follows the elements quoted.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The shape the arguments broadcast to; ValueError naming them and their
 // shapes when they do not.
@@ -23,37 +41,42 @@ Shape shape_together(const ArrayArgument* const* arguments, std::size_t count);
 // read at position `flat` of the broadcast shape.
 std::string elements_quoted(const ArrayArgument* const* arguments, std::size_t count, const Shape& shape, Index flat);
 
-// An argument and what its every element must satisfy.
-struct Checked {
-    const ArrayArgument* argument;
-    Rule rule;
-};
+// A new float64 array of this shape; MemoryError, before any work, when
+// it cannot be held.
+py::array_t<double> result_array(const Shape& shape);
 
-// Checks the arguments' shapes, allocates the results (a call too large
-// raises MemoryError here, before any work), checks each argument's
+// Reads the inputs in order (each a private copy, see read_argument),
+// checks their shapes, allocates the results, checks each argument's
 // elements in turn, then runs the kernel over the broadcast shape.
 //
 // kernel(values, results) sets an element's M results from its N argument
-// values. It returns false when they cannot be given (an end beyond the
-// largest double); the call then raises ValueError quoting the elements,
-// followed by `failure`. So does an exception from the model, with its
-// text. A single result comes back alone, more as a tuple.
+// values, in the inputs' order. It returns false when they cannot be given
+// (an end beyond the largest double); the call then raises ValueError
+// quoting the elements, followed by `failure`. So does an exception from
+// the model, with its text, and a Refusal with its own. Ctrl+C raises
+// KeyboardInterrupt between two elements. A single result comes back alone, more as a tuple.
 template <std::size_t M, std::size_t N, class Kernel>
-py::object apply_elementwise(const std::array<Checked, N>& checked, Kernel kernel, const char* failure = "") {
+py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, const char* failure = "") {
+    std::array<ArrayArgument, N> read;
     std::array<const ArrayArgument*, N> arguments;
-    for (std::size_t k = 0; k < N; ++k) arguments[k] = checked[k].argument;
+    for (std::size_t k = 0; k < N; ++k) {
+        read[k] = read_argument(inputs[k].name, inputs[k].value);
+        read[k].axes_after = inputs[k].axes_after;
+        arguments[k] = &read[k];
+    }
     const Shape shape = shape_together(arguments.data(), N);
     std::array<Operand, N> operands;
     for (std::size_t k = 0; k < N; ++k) operands[k] = arguments[k]->operand_over(shape);
     std::array<py::array_t<double>, M> results;
     std::array<double*, M> out;
     for (std::size_t m = 0; m < M; ++m) {
-        results[m] = py::array_t<double>(shape);
+        results[m] = result_array(shape);
         out[m] = results[m].mutable_data();
     }
-    for (const Checked& c : checked) require(*c.argument, c.rule);
+    for (std::size_t k = 0; k < N; ++k) require(read[k], inputs[k].rule);
 
     std::string problem = failure;
+    InterruptWatch interrupts;
     Index failed;
     {
         py::gil_scoped_release release;
@@ -61,14 +84,18 @@ py::object apply_elementwise(const std::array<Checked, N>& checked, Kernel kerne
             std::array<double, M> element;
             try {
                 if (!kernel(values, element)) return false;
+            } catch (const Refusal& refusal) {
+                problem = refusal.what();
+                return false;
             } catch (const std::exception& error) {
                 problem = std::string("the model cannot compute it: ") + error.what();
                 return false;
             }
             for (std::size_t m = 0; m < M; ++m) out[m][flat] = element[m];
-            return true;
+            return !interrupts.signalled();
         });
     }
+    interrupts.raise_if_signalled();
     if (failed >= 0) throw py::value_error(elements_quoted(arguments.data(), N, shape, failed) + ": " + problem);
 
     py::tuple answer(M);

@@ -8,5 +8,6 @@ namespace fcpy {
 
 void add_gauss_functions(pybind11::module_& module);
 void add_poisson_functions(pybind11::module_& module);
+void add_poisson_coverage(pybind11::module_& module);
 
 }  // namespace fcpy

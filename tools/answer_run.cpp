@@ -1,12 +1,14 @@
 #include "tools/answer_run.hpp"
 
 #include "tools/decimal_number.hpp"
+#include "tools/line_fields.hpp"
 #include "tools/line_source.hpp"
 #include "tools/tool_exit.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +41,25 @@ void answer_arguments(AnswerRun& run, char** argv, const std::vector<int>& at,
         }
         for (std::size_t k = 0; k < group; ++k) texts[k] = argv[at[i + k]];
         answer(where, texts);
+    }
+}
+
+void answer_pair_arguments(AnswerRun& run, char** argv, const std::vector<int>& at, const PairNames& names,
+                           const AnswerTexts& answer) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const std::string where = "argument " + std::to_string(at[i]);
+        const std::string_view first = argv[at[i]];
+        if (first.find_first_of(", \t") != std::string_view::npos) {
+            const PairLine pair = split_pair_line(first, names.first, names.second, names.example);
+            if (pair.kind == PairLine::pair) answer(where, std::array{pair.first, pair.second});
+            else run.refuse(where, pair.kind == PairLine::refused ? pair.problem : quoted(first) + " holds no values");
+            continue;
+        }
+        if (i + 1 == at.size()) {
+            run.refuse(where, std::string(names.first) + " " + quoted(first) + " has no " + names.second + " after it");
+            continue;
+        }
+        answer(where, std::array{first, std::string_view(argv[at[++i]])});
     }
 }
 

@@ -50,6 +50,17 @@ using AnswerTexts = std::function<void(const std::string& where, std::span<const
 void answer_arguments(AnswerRun& run, char** argv, const std::vector<int>& at,
                       std::span<const char* const> names, const AnswerTexts& answer);
 
+// The pairs at the given places in argv: two arguments, or one that holds
+// both as a line of a file does ("1.2,0.5", "-0.8 1.0"). The names and
+// the example say what a pair holds in a message, as split_pair_line's do.
+struct PairNames {
+    const char* first;
+    const char* second;
+    const char* example;
+};
+void answer_pair_arguments(AnswerRun& run, char** argv, const std::vector<int>& at, const PairNames& names,
+                           const AnswerTexts& answer);
+
 // The standard input for "-", else the file opened for reading; a file
 // that cannot be opened ends the run.
 int open_input(const char* name);

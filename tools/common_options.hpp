@@ -23,8 +23,9 @@ struct CommonOptions {
 // false when the option is not one of its own.
 using OwnOption = std::function<bool(int& i)>;
 
-// Every argument of argv; an option neither common nor the tool's own is
-// a usage error, and --help shows help_text and ends the run.
+// Every argument of argv; an option neither common nor the tool's own,
+// or any option given twice, is a usage error, and --help shows
+// help_text and ends the run.
 CommonOptions read_arguments(int argc, char** argv, const char* help_text, const OwnOption& own_option);
 
 }  // namespace fctools

@@ -1,10 +1,10 @@
 #include "tools/count_reading.hpp"
 
 #include "tools/decimal_number.hpp"
+#include "tools/decimal_order.hpp"
 #include "tools/line_fields.hpp"
 #include "model/poisson.hpp"
 
-#include <cmath>
 
 namespace fctools {
 
@@ -29,8 +29,9 @@ CountReading read_count(std::string_view n_text, std::string_view b_text) {
     const DecimalNumber n = read_decimal(n_text);
     if (n.problem == NumberProblem::not_a_number || n.problem == NumberProblem::not_finite)
         return refusal("n " + quoted(n_text) + " " + problem_text(n.problem) + decimal_comma_hint(n_text));
+    // Whole as written, not as rounded: 2.99999999999999999999999 reads as 3.
     if (n.problem != NumberProblem::none || !(n.value >= 0 && n.value <= fc::poisson_largest_count) ||
-        n.value != std::floor(n.value))
+        !is_whole_as_written(n_text))
         return refusal("n " + quoted(n_text) + " is not a whole number from 0 to " + largest_count);
     const BackgroundReading b = read_background(b_text);
     if (!b.problem.empty()) return refusal(b.problem);

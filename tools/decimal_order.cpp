@@ -23,38 +23,52 @@ long long exponent_of(std::string_view text) {
     return exponent;
 }
 
-}  // namespace
-
-// The value is 0.D x 10^point for the significant digits D; compared
-// with 10^power = 0.1 x 10^(power + 1).
-int compare_with_power_of_ten(std::string_view decimal, int power) {
+// The value as 0.D x 10^point for its significant digits D, none of
+// them a trailing zero; D is empty for zero.
+struct SignificantDigits {
+    std::string digits;
+    long long point = 0;
     bool negative = false;
+};
+
+SignificantDigits significant_digits(std::string_view decimal) {
+    SignificantDigits value;
     if (!decimal.empty() && (decimal[0] == '+' || decimal[0] == '-')) {
-        negative = decimal[0] == '-';
+        value.negative = decimal[0] == '-';
         decimal.remove_prefix(1);
     }
-    std::string digits;
-    long long point = 0;  // digits of the text before its decimal point
     bool after_point = false;
     std::size_t i = 0;
     for (; i < decimal.size() && (is_digit(decimal[i]) || decimal[i] == '.'); ++i) {
         if (decimal[i] == '.') {
             after_point = true;
-        } else if (digits.empty() && decimal[i] == '0') {
-            if (after_point) --point;  // a leading zero after the point moves it left
+        } else if (value.digits.empty() && decimal[i] == '0') {
+            if (after_point) --value.point;  // a leading zero after the point moves it left
         } else {
-            digits += decimal[i];
-            if (!after_point) ++point;
+            value.digits += decimal[i];
+            if (!after_point) ++value.point;
         }
     }
-    const auto last = digits.find_last_not_of('0');
-    if (last == std::string::npos) return -1;  // zero
-    if (negative) return -1;
-    digits.erase(last + 1);
-    if (i < decimal.size()) point += exponent_of(decimal.substr(i + 1));
+    value.digits.erase(value.digits.find_last_not_of('0') + 1);
+    if (value.digits.empty()) return {};
+    if (i < decimal.size()) value.point += exponent_of(decimal.substr(i + 1));
+    return value;
+}
 
-    if (point != power + 1) return point < power + 1 ? -1 : 1;
-    return digits == "1" ? 0 : 1;
+}  // namespace
+
+// 10^power = 0.1 x 10^(power + 1).
+int compare_with_power_of_ten(std::string_view decimal, int power) {
+    const SignificantDigits value = significant_digits(decimal);
+    if (value.digits.empty() || value.negative) return -1;
+    if (value.point != power + 1) return value.point < power + 1 ? -1 : 1;
+    return value.digits == "1" ? 0 : 1;
+}
+
+// Every significant digit stands before the point.
+bool is_whole_as_written(std::string_view decimal) {
+    const SignificantDigits value = significant_digits(decimal);
+    return value.point >= static_cast<long long>(value.digits.size());
 }
 
 }  // namespace fctools

@@ -38,7 +38,9 @@ constexpr char help_text[] =
     "usage: fcgauss [--cl LIST] [--format text|csv|json] X SIGMA [X SIGMA ...]\n"
     "       fcgauss [--cl LIST] [--format text|csv|json] -f FILE\n"
     "\n"
-    "  X SIGMA ...      measurements given as arguments, in pairs\n"
+    "  X SIGMA ...      measurements given as arguments, in pairs; a pair may\n"
+    "                   be one argument, written as a line of a file is\n"
+    "                   (1.2,0.5 or \"-0.8 1.0\")\n"
     "  -f FILE          measurements from FILE (- for standard input), one a\n"
     "                   line: x and sigma separated by blanks, tabs or one\n"
     "                   comma; blank lines and lines starting with # are skipped\n"
@@ -53,6 +55,7 @@ constexpr char help_text[] =
     "                   back to the same double.\n"
     "  -h, --help       this text\n"
     "\n"
+    "Each option may be given once.\n"
     "sigma must be positive and finite, x finite. A line or pair that is not\n"
     "gets one message on standard error, with its line or argument number;\n"
     "the others are answered all the same.\n"
@@ -65,12 +68,13 @@ using Options = CommonOptions;
 
 Options read_options(int argc, char** argv) {
     Options options = read_arguments(argc, argv, help_text, [](int&) { return false; });
+    if (options.format == Format::latex) fail_usage("--format latex is fcpoisson --table's; fcgauss writes text, csv and json");
     if (options.file && !options.values.empty()) fail_usage("give measurements either as arguments or with -f, not both");
     if (!options.file && options.values.empty()) fail_usage("no measurements");
     return options;
 }
 
-const ReportLayout layout{{{"x"}, {"sigma"}}, {{"cl"}, {"lower"}, {"upper"}}};
+const ReportLayout layout{{{"x"}, {"sigma"}}, {{"cl"}, {"lower"}, {"upper"}}, {}};
 
 // One measurement at every level, or refused when an end cannot be
 // written as a double.
@@ -103,10 +107,10 @@ struct Answers {
 
 int answer_arguments(const Options& options, char** argv) {
     Answers answers(options);
-    const char* const names[] = {"x", "sigma"};
-    fctools::answer_arguments(answers.run, argv, options.values, names, [&](const std::string& where, auto texts) {
-        answers.take(read_measurement(texts[0], texts[1]), where);
-    });
+    answer_pair_arguments(answers.run, argv, options.values, {"x", "sigma", "1.2 0.5"},
+                          [&](const std::string& where, auto texts) {
+                              answers.take(read_measurement(texts[0], texts[1]), where);
+                          });
     return answers.run.finish();
 }
 

@@ -74,6 +74,7 @@ void add_fields(std::string& out, const ReportLayout& layout, std::span<const do
     };
     for (std::size_t k = 0; k < layout.given.size(); ++k) add(layout.given[k], given[k]);
     for (std::size_t k = 0; k < layout.row.size(); ++k) add(layout.row[k], row[k]);
+    add_settings_values(out, layout.settings, json);
     out += json ? "}" : "\n";
 }
 
@@ -83,6 +84,7 @@ bool read_format(std::string_view name, Format& format) {
     if (name == "text") format = Format::text;
     else if (name == "csv") format = Format::csv;
     else if (name == "json") format = Format::json;
+    else if (name == "latex") format = Format::latex;
     else return false;
     return true;
 }
@@ -96,9 +98,14 @@ void IntervalReport::begin(std::string& out) {
                 out += column.name;
                 first = false;
             }
+        add_settings_names(out, layout_.settings);
         out += '\n';
     }
     if (format_ == Format::json) out += '[';
+    if (format_ == Format::text && !layout_.settings.empty()) {
+        add_settings_heading(out, layout_.settings);
+        first_ = false;  // a blank line between the heading and the first block
+    }
 }
 
 void IntervalReport::add(std::string& out, std::span<const double> given, std::span<const double> rows) {

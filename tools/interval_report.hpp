@@ -6,11 +6,14 @@
 // text that reads back to the same double; a whole column (a count) is
 // written as an integer.
 //
-//   text  an aligned block per record, for people: the given values on
-//         one line, then the rows under a heading of their names
+//   text  the run's settings, one a line, then an aligned block per
+//         record, for people: the given values on one line, then the rows
+//         under a heading of their names
 //   csv   a header of every name (x,sigma,cl,lower,upper) and a row per
 //         record and row
 //   json  one array of objects with those keys
+
+#include "tools/run_settings.hpp"
 
 #include <span>
 #include <string>
@@ -19,9 +22,9 @@
 
 namespace fctools {
 
-enum class Format { text, csv, json };
+enum class Format { text, csv, json, latex };  // latex: fcpoisson --table alone
 
-// false for a name that is none of text, csv and json.
+// false for a name that is none of text, csv, json and latex.
 bool read_format(std::string_view name, Format& format);
 
 struct Column {
@@ -32,6 +35,7 @@ struct Column {
 struct ReportLayout {
     std::vector<Column> given;  // x, sigma
     std::vector<Column> row;    // cl, lower, upper
+    RunSettings settings;       // fix: after the row's columns in csv and json, atop the text
 };
 
 class IntervalReport {

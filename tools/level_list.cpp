@@ -57,19 +57,29 @@ LevelReading content_within(double cl) {
     return {cl, ""};
 }
 
+// A number a double cannot hold is a level too close to 0, or none at
+// all; whatever else is wrong with a text, its forms say.
+LevelReading unreadable(std::string_view number, NumberProblem problem) {
+    if (problem != NumberProblem::out_of_range) return refused_form(problem_text(problem));
+    if (number.starts_with('-') || compare_with_power_of_ten(number, 0) > 0)
+        return refused("is not strictly between 0 and 100 %");
+    return refused("is too close to 0 for a double");
+}
+
 LevelReading read_percentage(std::string_view number) {
     const DecimalNumber read = read_decimal(number);
-    if (read.problem != NumberProblem::none) return refused_form(problem_text(read.problem));
+    if (read.problem != NumberProblem::none) return unreadable(number, read.problem);
     if (!(read.value > 0) || compare_with_power_of_ten(number, 2) >= 0)
         return refused("is not strictly between 0 and 100 %");
+    // Between 0 and 100, a hundredth of it can only fall below the doubles.
     const DecimalNumber cl = percentage_value(number);
-    if (cl.problem != NumberProblem::none) return refused(problem_text(cl.problem));
+    if (cl.problem != NumberProblem::none) return refused("is too close to 0 for a double");
     return content_within(cl.value);
 }
 
 LevelReading read_fraction_or_percentage(std::string_view number) {
     const DecimalNumber read = read_decimal(number);
-    if (read.problem != NumberProblem::none) return refused_form(problem_text(read.problem));
+    if (read.problem != NumberProblem::none) return unreadable(number, read.problem);
     const int against_one = compare_with_power_of_ten(number, 0);
     if (against_one > 0) return read_percentage(number);
     if (against_one == 0) return refused_form("is ambiguous: write 1% for one per cent, or the level wanted");

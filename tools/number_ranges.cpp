@@ -26,7 +26,7 @@ std::string add_item(std::vector<double>& values, std::string_view item) {
         if (count == 3) return "more than three parts";
         const DecimalNumber number = read_decimal(text);
         if (number.problem != NumberProblem::none) return quoted(text) + " " + problem_text(number.problem);
-        parts[count] = number.value;
+        parts[count] = number.value + 0.0;  // -0 is 0
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
@@ -41,8 +41,14 @@ std::string add_item(std::vector<double>& values, std::string_view item) {
     const double steps = std::floor((to - from) / step * (1 + 1e-12));
     if (!(steps < static_cast<double>(most_range_values)) || values.size() + steps >= most_range_values)
         return "more than " + std::to_string(most_range_values) + " values";
+    // The slack above lets a step land on B through rounding (0.3 / 0.1 is
+    // 2.9999999999999996); a value past B is no step of the range.
     values.push_back(from);
-    for (double i = 1; i <= steps; ++i) values.push_back(to_15_digits(from + i * step));
+    for (double i = 1; i <= steps; ++i) {
+        const double value = to_15_digits(from + i * step);
+        if (value > to) break;
+        values.push_back(value);
+    }
     return "";
 }
 

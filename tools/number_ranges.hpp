@@ -4,7 +4,8 @@
 // number A, a range A:B in steps of 1, or A:B:STEP. A range holds
 // A, A + STEP, ... up to B; each value is the decimal nearest A + i STEP
 // to 15 significant digits, so that 0:1:0.1 holds 0.3 and not
-// 0.30000000000000004, and B itself when a step lands on it.
+// 0.30000000000000004, and B itself when a step lands on it; never a
+// value past B.
 
 #include <string>
 #include <string_view>

@@ -19,7 +19,8 @@ const char* option_value(int argc, char** argv, int& i, std::string_view name) {
 }
 
 bool looks_like_option(std::string_view arg) {
-    return arg.size() > 1 && arg[0] == '-' && read_decimal(arg).problem == NumberProblem::not_a_number;
+    const std::string_view first = arg.substr(0, arg.find_first_of(",: \t"));
+    return arg.size() > 1 && arg[0] == '-' && read_decimal(first).problem == NumberProblem::not_a_number;
 }
 
 }  // namespace fctools

@@ -172,3 +172,12 @@ def test_the_fix_changes_only_upper_ends_and_never_lowers_them():
     raw = norvex.poisson_interval(n, b, 0.95, fix=False)
     np.testing.assert_array_equal(fixed[0], raw[0])
     assert (fixed[1] >= raw[1]).all() and (fixed[1] > raw[1]).any()
+
+
+def test_zero_dimensional_arrays_and_float_buffers_inside_lists_read_as_their_numbers():
+    expected = norvex.poisson_interval([3, 1], 2.0)
+    for given in ([np.array(3), 1.0], [np.array(3.0), np.int8(1)], (np.array(3, dtype=np.uint16), 1)):
+        assert_same_arrays(norvex.poisson_interval(given, 2.0), expected)
+    assert_same_arrays(norvex.gauss_interval(memoryview(np.array([1.0, 2.0])), 1), norvex.gauss_interval([1.0, 2.0], 1))
+    with pytest.raises(TypeError, match=r"^n\[0\] = True is not a number$"):
+        norvex.poisson_interval([np.array(True), 1.0], 2.0)

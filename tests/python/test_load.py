@@ -1,6 +1,7 @@
 """Large and many calls: a million elements at once with the GIL free for
 other threads, and no memory kept over a hundred thousand small calls."""
 
+import re
 import sys
 import threading
 import time
@@ -125,3 +126,37 @@ def test_threads_calling_at_once_get_what_one_thread_gets():
         for (lower, upper), (expected_lower, expected_upper) in zip(answer, expected):
             np.testing.assert_array_equal(lower, expected_lower)
             np.testing.assert_array_equal(upper, expected_upper)
+
+
+@pytest.mark.parametrize("case", ["sigma", "n"])
+def test_an_array_written_by_another_thread_during_a_call_is_never_read_unchecked(case):
+    # The call reads its own copy: it answers for the values it was given,
+    # or refuses one it saw written, never computes a value written later.
+    size = 2_000_000 if case == "sigma" else 100_000
+    if case == "sigma":
+        data, bad = np.ones(size), -1.0
+        call = lambda: norvex.gauss_interval(np.linspace(-3, 6, size), data)
+        expected = norvex.gauss_interval(np.linspace(-3, 6, size), 1.0)
+    else:
+        data, bad = np.zeros(size), 2.5
+        call = lambda: norvex.poisson_interval(data, np.linspace(0, 20, size))
+        expected = norvex.poisson_interval(0, np.linspace(0, 20, size))
+    outcome = {}
+
+    def compute():
+        try:
+            outcome["result"] = call()
+        except ValueError as error:
+            outcome["error"] = str(error)
+
+    worker = threading.Thread(target=compute)
+    worker.start()
+    time.sleep(0.05)
+    data[:] = bad
+    worker.join()
+    if "error" in outcome:
+        # Written while it was being copied: some elements are the new ones.
+        assert re.match(rf"{case}\[\d+\] = {bad} is not", outcome["error"]), outcome["error"]
+    else:
+        np.testing.assert_array_equal(outcome["result"].lower, expected.lower)
+        np.testing.assert_array_equal(outcome["result"].upper, expected.upper)

@@ -1,74 +1,78 @@
-"""What help(), editors and type checkers see: the version, docstrings
-that start with the call as written, and stubs that match the module."""
+"""What help(), editors and type checkers see: the version, real
+signatures, docstrings with examples that run, and results that name
+their parts."""
 
-import ast
 import doctest
+import inspect
 import os
-import re
+import pydoc
 
+import numpy as np
 import pytest
 
 import norvex
 
-STUB = os.path.join(os.path.dirname(norvex.__file__), "norvex.pyi")
-
 # Arguments in each function's domain, by name.
 SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix": False}
 
-
-def public_functions():
-    return sorted(name for name in dir(norvex) if not name.startswith("_") and callable(getattr(norvex, name)))
-
-
-def stub_signatures():
-    """{name: [(parameter, default text or None)]} from the stub file."""
-    signatures = {}
-    for node in ast.parse(open(STUB).read()).body:
-        if isinstance(node, ast.FunctionDef):
-            args = node.args.args
-            defaults = [None] * (len(args) - len(node.args.defaults)) + [ast.unparse(d) for d in node.args.defaults]
-            signature = [(a.arg, d) for a, d in zip(args, defaults)]
-            assert signatures.setdefault(node.name, signature) == signature, node.name
-    return signatures
-
-
-def docstring_signature(function):
-    """[(parameter, default text or None)] from the docstring's first line."""
-    first = function.__doc__.splitlines()[0]
-    match = re.fullmatch(r"(\w+)\((.*)\) -> .+", first)
-    assert match and match.group(1) == function.__name__, first
-    return [tuple(p.split("=")) if "=" in p else (p, None) for p in match.group(2).split(", ")]
+FUNCTIONS = [getattr(norvex, name) for name in norvex.__all__ if inspect.isfunction(getattr(norvex, name))]
 
 
 def test_the_version_is_the_projects():
     assert norvex.__version__ == os.environ["NORVEX_VERSION"]
 
 
-def test_the_module_and_its_functions_are_documented():
+def test_every_public_name_is_listed_and_documented():
+    public = sorted(name for name in dir(norvex) if not name.startswith("_"))
+    assert public == sorted(norvex.__all__)
     assert "Feldman-Cousins" in norvex.__doc__
-    for name in public_functions():
-        assert len(getattr(norvex, name).__doc__) > 200, name
+    for function in FUNCTIONS:
+        assert function.__name__ in norvex.__doc__
+        assert len(function.__doc__) > 200, function.__name__
 
 
-def test_the_stubs_declare_every_function_with_the_docstrings_signature():
-    stubs = stub_signatures()
-    assert sorted(stubs) == public_functions()
-    for name in public_functions():
-        assert stubs[name] == docstring_signature(getattr(norvex, name)), name
+@pytest.mark.parametrize("function", FUNCTIONS, ids=lambda f: f.__name__)
+def test_signatures_are_real_and_each_parameter_is_documented(function):
+    parameters = inspect.signature(function).parameters
+    assert all(p.kind is p.POSITIONAL_OR_KEYWORD for p in parameters.values())
+    for name, parameter in parameters.items():
+        assert name in SAMPLE
+        assert f"\n    {name} " in function.__doc__, name
+        if name in ("cl", "fix"):
+            assert parameter.default == {"cl": 0.9, "fix": True}[name]
+    text = pydoc.plain(pydoc.render_doc(function))
+    assert "(...)" not in text
+    assert f"{function.__name__}({next(iter(parameters))}: " in text
 
 
-@pytest.mark.parametrize("name", public_functions())
-def test_every_function_takes_its_documented_parameters_by_keyword(name):
-    function = getattr(norvex, name)
-    parameters = [parameter for parameter, _ in docstring_signature(function)]
+@pytest.mark.parametrize("function", FUNCTIONS, ids=lambda f: f.__name__)
+def test_every_function_takes_its_parameters_by_keyword(function):
+    parameters = list(inspect.signature(function).parameters)
     by_keyword = function(**{parameter: SAMPLE[parameter] for parameter in reversed(parameters)})
     assert by_keyword == function(*[SAMPLE[parameter] for parameter in parameters])
 
 
+def test_pairs_are_named_tuples_that_still_unpack():
+    interval = norvex.poisson_interval([0, 3], 3.0)
+    lower, upper = interval
+    assert interval.lower is lower and interval.upper is upper
+    assert type(interval) is norvex.Interval and interval._fields == ("lower", "upper")
+    x1, x2 = norvex.gauss_acceptance(1.0)
+    assert norvex.gauss_acceptance(1.0) == norvex.AcceptanceInterval(x1=x1, x2=x2)
+    assert norvex.poisson_acceptance(1.0, 3.0) == norvex.AcceptanceSet(n1=1.0, n2=7.0)
+    assert norvex.gauss_interval(1.2, 0.5).upper == norvex.gauss_interval(1.2, 0.5)[1]
+
+
 def test_the_docstring_examples_print_what_they_say():
-    for name in public_functions():
+    for function in FUNCTIONS:
         finder = doctest.DocTestFinder()
         runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
-        for test in finder.find(getattr(norvex, name), name, globs={"norvex": norvex}):
+        tests = finder.find(function, function.__name__, globs={"norvex": norvex, "np": np})
+        assert sum(len(t.examples) for t in tests) > 0, function.__name__
+        for test in tests:
             runner.run(test)
-        assert runner.failures == 0, name
+        assert runner.failures == 0, function.__name__
+
+
+def test_the_package_says_it_is_typed():
+    assert os.path.isfile(os.path.join(os.path.dirname(norvex.__file__), "py.typed"))

@@ -97,3 +97,76 @@ def test_the_tool_and_the_module_refuse_the_same_means(fcpoisson, mu):
     with pytest.raises(ValueError, match="^mu = "):
         norvex.poisson_acceptance(float(mu), 3)
 
+
+
+TABLE_COUNTS = [0, 1, 2, 3, 4, 5, 9, 10, 20, 57, 1000, 10_000_000]
+TABLE_BACKGROUNDS = [0.0, 5e-324, 0.5, 1.0, 2.5, 3.0, 5.0, 10.0, 15.0, 99.75, 1e7]
+
+
+@pytest.mark.parametrize("fix", [True, False])
+@pytest.mark.parametrize("cl", [0.9, 0.6826894921370859, 0.3])
+def test_every_table_cell_equals_the_tools_row_in_the_same_order(fcpoisson, fix, cl):
+    rows, status, stderr = run_csv([fcpoisson, "--table", "--format", "csv", "--cl", repr(cl), *(["--raw"] if not fix else []),
+                                    "--n", ",".join(map(str, TABLE_COUNTS)), "--b", ",".join(map(repr, TABLE_BACKGROUNDS))])
+    assert status == 0, stderr
+    lower, upper = norvex.poisson_table(TABLE_COUNTS, np.array(TABLE_BACKGROUNDS), cl, fix=fix)
+    assert lower.shape == upper.shape == (len(TABLE_COUNTS), len(TABLE_BACKGROUNDS))
+    assert len(rows) == lower.size
+    for row, (i, j) in zip(rows, np.ndindex(lower.shape)):
+        assert (int(row["n"]), bits(row["b"])) == (TABLE_COUNTS[i], bits(TABLE_BACKGROUNDS[j]))
+        assert (bits(row["lower"]), bits(row["upper"])) == (bits(lower[i, j]), bits(upper[i, j])), (row, i, j)
+
+
+def test_a_table_takes_numbers_and_one_axis_each_and_one_level():
+    assert norvex.poisson_table(3, 3.2) == tuple(np.array([[v]]) for v in norvex.poisson_interval(3, 3.2))
+    for bad, message in [(([[1, 2]], 3.0), "n of a table is a list or a 1-D array"),
+                         ((3, np.ones((2, 2))), "b of a table is a list or a 1-D array"),
+                         ((3, 3.0, [0.9, 0.95]), "cl of a table is one level")]:
+        with pytest.raises(ValueError, match=f"^{message}"):
+            norvex.poisson_table(*bad)
+    with pytest.raises(ValueError, match=r"^n\[1\] = 2.5 is not a whole number$"):
+        norvex.poisson_table([1, 2.5], [0.0, 1.0])
+    with pytest.raises(TypeError, match=r"^n\[1\] = True is not a number$"):
+        norvex.poisson_table([1, True], 3.0)
+
+
+COVERAGE_BACKGROUNDS = [0.0, 5e-324, 0.5, 3.0, 12.5, 100.0]
+
+
+def coverage_means(b, cl, fix):
+    """Round means and the ends of intervals, where C jumps: the intervals
+    are closed, and a mean one double either side lies outside."""
+    ends = np.concatenate(norvex.poisson_interval(np.arange(0, 8), b, cl, fix=fix))
+    ends = ends[ends > 0]
+    return sorted({0.0, 5e-324, 0.1, 1.0, 2.5, 10.0, 33.3, *ends, *np.nextafter(ends, np.inf), *np.nextafter(ends, 0)})
+
+
+@pytest.mark.parametrize("fix", [True, False])
+@pytest.mark.parametrize("cl", [0.9, 0.6826894921370859, 0.3])
+def test_every_coverage_equals_the_tools(fcpoisson, fix, cl):
+    for b in COVERAGE_BACKGROUNDS:
+        means = coverage_means(b, cl, fix)
+        rows, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", repr(cl),
+                                        *(["--raw"] if not fix else []), "--mu", ",".join(map(repr, means)), "--", repr(b)])
+        assert status == 0, stderr
+        assert [bits(row["mu"]) for row in rows] == [bits(mu) for mu in means]
+        got = norvex.poisson_coverage(b, means, cl, fix=fix)
+        mismatches = [(mu, row["coverage"], value) for mu, row, value in zip(means, rows, got)
+                      if bits(row["coverage"]) != bits(value)]
+        assert not mismatches, (b, mismatches[:5])
+        # Each mean alone, in any order, gives the same double.
+        for k in [0, len(means) // 2, len(means) - 1]:
+            assert bits(norvex.poisson_coverage(b, means[k], cl, fix=fix)) == bits(got[k])
+        # At least cl, but for the rounding of a sum of many terms (37 units
+        # in the last place below 0.9 at b = 0, mu = 1.1020653282493413).
+        assert (got >= cl - 1e-13).all(), (b, got.min())
+
+
+@pytest.mark.parametrize("b, mu", [(5e5, 5e5), (4e5, 2e5), (9_999_000.0, 1e4)])
+def test_the_tool_and_the_module_refuse_the_same_coverages(fcpoisson, b, mu):
+    _, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", "0.9", "--mu", repr(mu), repr(b)])
+    assert status == 1 and "needs" in stderr
+    with pytest.raises(ValueError, match=rf"^b = {b!r}, mu = {mu!r}, cl = 0.9: the coverage needs "):
+        norvex.poisson_coverage(b, mu)
+    with pytest.raises(ValueError, match=r"^b\[1\] = .*, mu\[1\] = "):
+        norvex.poisson_coverage([1.0, b], [1.0, mu])

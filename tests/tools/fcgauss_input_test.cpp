@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,17 +106,28 @@ TEST(FcgaussInput, ArgumentsAndOptions) {
         {{"-f"}, 2, "fcgauss: -f needs a file name (- for standard input)", 0},
         {{"-f", "-", "1", "1"}, 2, "fcgauss: give measurements either as arguments or with -f, not both", 0},
         {{"-f", "-", "-f", "-"}, 2, "fcgauss: -f given twice", 0},
+        {{"--cl", "90", "--cl=95", "1", "1"}, 2, "fcgauss: --cl given twice", 0},
+        {{"--format", "csv", "--format", "json", "1", "1"}, 2, "fcgauss: --format given twice", 0},
         {{"--format", "xml", "1", "1"}, 2, "fcgauss: --format: \"xml\" is none of text, csv and json", 0},
         {{"--format"}, 2, "fcgauss: --format needs a value", 0},
         {{"--cl"}, 2, "fcgauss: --cl needs a value", 0},
-        {{"1,2", "0,5"}, 1, "fcgauss: argument 5: x \"1,2\" is not a number (a decimal comma? write 1.2)", 0},
+        // A pair may be one argument, as a line of a file; a negative x in
+        // it is no option.
+        {{"1.2,0.5"}, 0, "", 1},
+        {{"-0.8,1.0", "-0.8 1.0", "1.5\t2"}, 0, "", 3},
+        {{"1,2", "0,5"}, 0, "", 2},
         {{"1.2", "0,5"}, 1, "fcgauss: argument 5: sigma \"0,5\" is not a number (a decimal comma? write 0.5)", 0},
-        {{"1,2,3", "1"}, 1, "fcgauss: argument 5: x \"1,2,3\" is not a number", 0},
+        {{"1,2,3", "1"}, 1, "fcgauss: argument 5: 3 values where x and sigma belong (a decimal comma? write 1.2 0.5)", 0},
+        {{"1,0"}, 1, "fcgauss: argument 5: sigma \"0\" is not positive", 0},
+        {{"-x,1"}, 2, "fcgauss: unknown option \"-x,1\"", 0},
         {{"-f", "/nonexistent/queries.txt"}, 2, "fcgauss: cannot open /nonexistent/queries.txt: No such file or directory", 0},
         {{"-f", "/"}, 2, "fcgauss: cannot read /: Is a directory", 0},
     };
     for (const ArgsCase& c : cases) {
-        std::vector<std::string> args{"--format", "csv", "--cl", "0.9"};
+        // csv at 90 %, unless the case gives an option of its own
+        std::vector<std::string> args;
+        if (std::find(c.args.begin(), c.args.end(), "--format") == c.args.end()) args = {"--format", "csv"};
+        if (std::find(c.args.begin(), c.args.end(), "--cl") == c.args.end()) args.insert(args.end(), {"--cl", "0.9"});
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome r = run_fcgauss(args);
         EXPECT_EQ(r.status, c.status) << args.back();

@@ -10,6 +10,7 @@
 
 #include <boost/math/distributions/poisson.hpp>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ TEST(FcpoissonCoverage, NeverBelowTheLevelOnAFineGridAndTheFixOnlyRaisesIt) {
         const Outcome raw = run_fcpoisson({"--coverage", "--raw", "--format", "csv", "--cl", levels, "--mu", grid, b});
         ASSERT_EQ(fixed.status, 0) << fixed.err;
         ASSERT_EQ(raw.status, 0) << raw.err;
-        EXPECT_EQ(lines_of(fixed.out).front(), "b,cl,mu,coverage");
+        EXPECT_EQ(lines_of(fixed.out).front(), "b,cl,mu,coverage,fix");
+        EXPECT_EQ(lines_of(raw.out).front(), "b,cl,mu,coverage,fix");
+        EXPECT_EQ(lines_of(fixed.out).back().substr(lines_of(fixed.out).back().rfind(',')), ",true");
+        EXPECT_EQ(lines_of(raw.out).back().substr(lines_of(raw.out).back().rfind(',')), ",false");
         const auto fixed_rows = csv_rows(fixed.out), raw_rows = csv_rows(raw.out);
         ASSERT_EQ(fixed_rows.size(), 4u * 4001u);
         ASSERT_EQ(raw_rows.size(), fixed_rows.size());
@@ -64,7 +68,7 @@ TEST(FcpoissonCoverage, NeverBelowTheLevelAtEitherSideOfAChange) {
             const char* upper = raw ? "raw" : "fixed";
             const Outcome r = run_fcpoisson(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(lines_of(r.out).front(), "b,cl,mu,below,above");
+            EXPECT_EQ(lines_of(r.out).front(), "b,cl,mu,below,above,fix");
             for (const auto& [cl, rows] : by_level(csv_rows(r.out))) {
                 ASSERT_GT(rows.size(), 10u);
                 EXPECT_EQ(rows.front()[2], 0);
@@ -107,6 +111,42 @@ TEST(FcpoissonCoverage, IsTheSumOverTheCountsWhoseIntervalsHoldMu) {
             EXPECT_NEAR(row[3], sum, 1e-12) << "b = " << b << ", mu = " << mu;
         }
     }
+}
+
+// At the largest background the count bound allows, the same sum over the
+// 20000 counts around it; the tool sums a run of covering counts by its
+// two tails, the reader term by term.
+TEST(FcpoissonCoverage, IsTheSumOfTheTermsAtALargeBackground) {
+    const double b = 690000;
+    const Outcome coverage =
+        run_fcpoisson({"--coverage", "--format", "csv", "--cl", "90", "--mu", "0,3e-6,1e-5,0.5", "690000"});
+    ASSERT_EQ(coverage.status, 0) << coverage.err;
+    std::string pairs;
+    for (int n = 680000; n <= 700000; ++n) pairs += std::to_string(n) + " 690000\n";
+    const Outcome intervals = run_fcpoisson({"--format", "csv", "--cl", "90", "-f", "-"}, input(pairs));
+    ASSERT_EQ(intervals.status, 0) << intervals.err;
+    const auto ends = csv_rows(intervals.out);
+    for (const auto& row : csv_rows(coverage.out)) {
+        const double mu = row[2];
+        const boost::math::poisson_distribution<> counts(mu + b);
+        double sum = 0;
+        for (const auto& end : ends)
+            if (end[3] <= mu && mu <= end[4]) sum += boost::math::pdf(counts, end[0]);
+        EXPECT_GT(sum, 0.9 - 1e-7);
+        EXPECT_NEAR(row[3], sum, 1e-12) << "mu = " << mu;
+    }
+}
+
+// A list of mu at a large background costs a scan of the intervals per mu,
+// not a sum of 20000 terms: 10001 values took a minute, and take well
+// under a second (the bound leaves room for a loaded machine).
+TEST(FcpoissonCoverage, ALongListAtALargeBackgroundIsQuick) {
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = run_fcpoisson({"--coverage", "--format", "csv", "--cl", "90", "--mu", "0:1e-5:1e-9", "690000"});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(csv_rows(r.out).size(), 10001u);
+    EXPECT_LT(took.count(), 15) << "seconds";
 }
 
 // A raw interval is the span of every mu whose acceptance set holds n, so

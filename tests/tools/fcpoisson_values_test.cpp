@@ -20,11 +20,12 @@ namespace {
 
 using namespace fcgauss_test;
 
-// The cells of a paper-style table, row by row, as "lower, upper" texts.
+// The cells of a paper-style table, row by row, as "lower, upper" texts:
+// the lines after the settings, a blank line, the title and the heads.
 std::vector<std::vector<std::string>> table_cells(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     const auto lines = lines_of(text);
-    for (std::size_t i = 2; i < lines.size(); ++i) {
+    for (std::size_t i = 4; i < lines.size(); ++i) {
         std::vector<std::string> cells;
         std::istringstream words(lines[i]);
         std::string n, lower, upper;
@@ -40,9 +41,10 @@ TEST(FcpoissonValues, PaperTableFromOneCommand) {
     const Outcome r = run_fcpoisson({"--table", "--cl", "90", "--n", "0:20", "--b", "0:5:0.5,6:15"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 23u) << r.out;
-    EXPECT_EQ(lines[1].substr(0, 6), "n0 \\ b");
-    std::istringstream heads(lines[1].substr(6));
+    ASSERT_EQ(lines.size(), 25u) << r.out;
+    EXPECT_EQ(lines[0], "upper ends: fixed as published (--raw gives them raw)");
+    EXPECT_EQ(lines[3].substr(0, 6), "n0 \\ b");
+    std::istringstream heads(lines[3].substr(6));
     std::vector<std::string> bs;
     for (std::string b; heads >> b;) bs.push_back(b);
     const std::vector<std::string> want_bs{"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5",
@@ -138,7 +140,7 @@ TEST(FcpoissonValues, FixedUpperEndsNeverRiseWithTheBackground) {
 TEST(FcpoissonValues, SensitivityAsPublished) {
     const Outcome r = run_fcpoisson({"--sensitivity", "--format", "csv", "--cl", "90", "0", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out).front(), "b,cl,sensitivity");
+    EXPECT_EQ(lines_of(r.out).front(), "b,cl,sensitivity,fix");
     const auto rows = csv_rows(r.out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(fctools::two_decimals(rows[0][2]), "2.44");
@@ -167,7 +169,7 @@ TEST(FcpoissonValues, OutputReadsBackToTheModelsDoubles) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto rows = csv_rows(r.out);
         ASSERT_EQ(rows.size(), 4 * pairs.size());
-        EXPECT_EQ(lines_of(r.out).front(), "n,b,cl,lower,upper");
+        EXPECT_EQ(lines_of(r.out).front(), "n,b,cl,lower,upper,fix");
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const auto& [n, b] = pairs[k / 4];
             EXPECT_EQ(rows[k][0], static_cast<double>(n));
@@ -180,10 +182,75 @@ TEST(FcpoissonValues, OutputReadsBackToTheModelsDoubles) {
             EXPECT_LE(rows[k][3], rows[k][4]);
         }
         const auto lines = lines_of(r.out);
-        for (std::size_t k = 1; k < lines.size(); ++k)
+        const std::string fix = std::string(upper) == "raw" ? ",false" : ",true";
+        for (std::size_t k = 1; k < lines.size(); ++k) {
             EXPECT_EQ(lines[k].substr(0, lines[k].find(',')).find_first_not_of("0123456789"), std::string::npos)
                 << lines[k];
+            EXPECT_EQ(lines[k].substr(lines[k].rfind(',')), fix) << lines[k];
+        }
     }
+}
+
+// The wide csv holds the long csv's doubles, a row per level and n0, a
+// lower and an upper column per b; raw or fixed in its fix column.
+TEST(FcpoissonValues, WideTableHoldsTheLongTablesEnds) {
+    for (const bool raw : {false, true}) {
+        std::vector<std::string> args{"--table", "--format", "csv", "--cl", "90,95", "--n", "0:4", "--b", "0:1.5:0.5,7"};
+        if (raw) args.push_back("--raw");
+        const Outcome long_form = run_fcpoisson(args);
+        args.insert(args.end(), {"--layout", "wide"});
+        const Outcome wide = run_fcpoisson(args);
+        ASSERT_EQ(wide.status, 0) << wide.err;
+        EXPECT_EQ(lines_of(wide.out).front(),
+                  "n,cl,b=0 lower,b=0 upper,b=0.5 lower,b=0.5 upper,b=1 lower,b=1 upper,b=1.5 lower,b=1.5 upper,"
+                  "b=7 lower,b=7 upper,fix");
+        const auto long_rows = csv_rows(long_form.out), wide_rows = csv_rows(wide.out);
+        ASSERT_EQ(wide_rows.size(), 2u * 5u);
+        ASSERT_EQ(long_rows.size(), 2u * 5u * 5u);
+        // The long form runs n, then b, then cl; the wide one cl, then n.
+        for (std::size_t k = 0; k < long_rows.size(); ++k) {
+            const auto& cell = long_rows[k];
+            const std::size_t level = k % 2, n = k / 10, b = (k / 2) % 5;
+            const auto& row = wide_rows[level * 5 + n];
+            ASSERT_EQ(row.size(), 2u + 2u * 5u + 1u);
+            EXPECT_EQ(row[0], cell[0]);
+            EXPECT_EQ(row[1], cell[2]);
+            EXPECT_EQ(row[2 + 2 * b], cell[3]) << k;
+            EXPECT_EQ(row[3 + 2 * b], cell[4]) << k;
+        }
+        for (const std::string& line : lines_of(wide.out)) {
+            if (line.front() != 'n') {
+                EXPECT_TRUE(line.ends_with(raw ? ",false" : ",true")) << line;
+            }
+        }
+    }
+}
+
+// The LaTeX tabular holds the text table's cells, the paper's 2 decimals
+// rounded half up (n0 = 0, b = 2: 1.2651509 is 1.27, where the paper
+// printed 1.26), with the settings and the title as comments.
+TEST(FcpoissonValues, LatexTableIsThePapersCells) {
+    const Outcome r = run_fcpoisson({"--table", "--format", "latex", "--cl", "90", "--n", "0:3", "--b", "0:3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want{
+        "% upper ends: fixed as published (--raw gives them raw)",
+        "",
+        "% cl = 0.9; each cell: lower, upper (rounded half up to 2 decimals)",
+        "\\begin{tabular}{r|cccc}",
+        "$n_0 \\backslash b$ & 0 & 1 & 2 & 3 \\\\",
+        "\\hline",
+        "0 & 0.00, 2.44 & 0.00, 1.61 & 0.00, 1.27 & 0.00, 1.08 \\\\",
+        "1 & 0.11, 4.36 & 0.00, 3.36 & 0.00, 2.53 & 0.00, 1.88 \\\\",
+        "2 & 0.53, 5.91 & 0.00, 4.91 & 0.00, 3.91 & 0.00, 3.04 \\\\",
+        "3 & 1.10, 7.42 & 0.10, 6.42 & 0.00, 5.42 & 0.00, 4.42 \\\\",
+        "\\end{tabular}",
+    };
+    EXPECT_EQ(lines_of(r.out), want);
+    const Outcome two = run_fcpoisson({"--table", "--format", "latex", "--cl", "90,95", "--raw", "--n", "0", "--b", "0"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    const auto lines = lines_of(two.out);
+    EXPECT_EQ(lines.front(), "% upper ends: raw, not fixed (--raw)");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\\end{tabular}"), 2);
 }
 
 TEST(FcpoissonValues, TwoDecimalsRoundHalfUpFromTheExactValue) {

@@ -1,0 +1,40 @@
+#include "model/poisson.hpp"
+#include "tools/count_reading.hpp"
+#include "tools/fcpoisson/interval_rows.hpp"
+#include "tools/fcpoisson/modes.hpp"
+
+#include <string>
+
+namespace fctools {
+
+namespace {
+
+void take(AnswerRun& run, const PoissonOptions& options, const CountReading& reading, const std::string& where,
+          std::vector<double>& rows) {
+    if (reading.kind == CountReading::refused) return run.refuse(where, reading.problem);
+    if (reading.kind == CountReading::count) answer_count(run, options, reading.n, reading.b, rows);
+}
+
+int answer_file(const PoissonOptions& options) {
+    const int fd = open_input(options.file);
+    AnswerRun run(options.format, interval_layout(options));
+    std::vector<double> rows;
+    answer_lines(run, fd, options.file, [&](const std::string& where, auto texts) {
+        take(run, options, read_count_line(texts[0]), where, rows);
+    });
+    return finish_input(run, options.file, "counts");
+}
+
+}  // namespace
+
+int answer_intervals(const PoissonOptions& options, char** argv) {
+    if (options.file) return answer_file(options);
+    AnswerRun run(options.format, interval_layout(options));
+    std::vector<double> rows;
+    answer_pair_arguments(run, argv, options.values, {"n", "b", "3 3.2"}, [&](const std::string& where, auto texts) {
+        take(run, options, read_count(texts[0], texts[1]), where, rows);
+    });
+    return run.finish();
+}
+
+}  // namespace fctools

@@ -1,0 +1,70 @@
+#include "model/poisson.hpp"
+#include "tools/decimal_number.hpp"
+#include "tools/fcpoisson/interval_rows.hpp"
+#include "tools/fcpoisson/modes.hpp"
+#include "tools/fcpoisson/settings.hpp"
+#include "tools/latex_table.hpp"
+#include "tools/paper_table.hpp"
+#include "tools/tool_exit.hpp"
+#include "tools/wide_table.hpp"
+
+namespace fctools {
+
+namespace {
+
+std::string table_title(const fc::Level& level) {
+    std::string title = "cl = ";
+    append_number(title, level.cl);
+    return title + "; each cell: lower, upper (rounded half up to 2 decimals)";
+}
+
+// A table wider and longer than anyone reads, and as much as one holds in
+// memory with ease.
+constexpr std::size_t most_table_cells = 1'000'000;
+
+int answer_in_full(const PoissonOptions& options, std::span<const std::int64_t> ns) {
+    AnswerRun run(options.format, interval_layout(options));
+    std::vector<double> rows;
+    for (const std::int64_t n : ns)
+        for (const double b : *options.b) answer_count(run, options, n, b, rows);
+    return run.finish();
+}
+
+}  // namespace
+
+// The ends of every n0 and b at one level, n0 by n0.
+void compute_cells(const PoissonOptions& options, const fc::Level& level, std::span<const std::int64_t> ns,
+                   std::vector<fc::Interval>& cells) {
+    cells.clear();
+    for (const std::int64_t n : ns)
+        for (const double b : *options.b) cells.push_back(fc::poisson_interval(n, b, level, options.upper));
+}
+
+int answer_table(const PoissonOptions& options) {
+    const std::vector<std::int64_t> ns(options.n->begin(), options.n->end());
+    const std::vector<double>& bs = *options.b;
+    if (options.format == Format::json || (options.format == Format::csv && !options.wide))
+        return answer_in_full(options, ns);
+    if (static_cast<double>(ns.size()) * static_cast<double>(bs.size()) > static_cast<double>(most_table_cells))
+        fail_usage("--table: more than " + std::to_string(most_table_cells) +
+                   " cells to lay out (the long --format csv writes any number)");
+    const RunSettings settings = poisson_settings(options);
+    Output out;
+    if (options.format == Format::csv) add_wide_header(out.text, bs, settings);
+    else add_settings_heading(out.text, settings, options.format == Format::latex ? "% " : "");
+    std::vector<fc::Interval> cells;
+    for (const fc::Level& level : options.levels) {
+        compute_cells(options, level, ns, cells);
+        if (options.format == Format::csv) {
+            add_wide_rows(out.text, level.cl, ns, bs, cells, settings);
+        } else {
+            out.text += '\n';
+            if (options.format == Format::latex) add_latex_table(out.text, table_title(level), ns, bs, cells);
+            else add_paper_table(out.text, table_title(level), ns, bs, cells);
+        }
+        out.flush();
+    }
+    return all_answered;
+}
+
+}  // namespace fctools
