@@ -55,7 +55,8 @@ double crossing(End end, double mu, double lo, double hi) {
     const double at_lo = end(lo) - mu, at_hi = end(hi) - mu;
     if (at_lo <= 0) return lo;
     if (at_hi >= 0) return hi;
-    boost::math::tools::eps_tolerance<double> tolerance(36);
+    // to 1e-7 in the estimate: its pdf is near 2, so 1e-7 of coverage at most
+    boost::math::tools::eps_tolerance<double> tolerance(24);
     std::uintmax_t iterations = 100;
     const auto f = [&](double x) { return end(x) - mu; };
     const auto r = boost::math::tools::toms748_solve(f, lo, hi, at_lo, at_hi, tolerance, iterations);
