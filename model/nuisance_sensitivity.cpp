@@ -1,0 +1,28 @@
+#include "model/nuisance_model.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace fc {
+
+// The counts are summed from 0 until those left hold less than 1e-12 of
+// the probability, or, past the background's reach, a count's own
+// probability is below 1e-17: their upper ends grow no faster than the
+// counts, so what is left cannot show in the average's digits.
+double poisson_sensitivity(const Nuisance& nuisance, const Level& level) {
+    check_nuisance(nuisance, level);
+    if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, UpperEnd::fixed) / nuisance.eff;
+    double sum = 0, held = 0;
+    const double reach = nuisance.b + 5 * nuisance.b_sigma + 10;
+    for (nuisance::Count n = 0;; ++n) {
+        if (n > nuisance_largest_count)
+            throw std::domain_error("the background's spread reaches counts past 1e4, where no interval is computed");
+        const double q = nuisance_probability(n, 0.0, nuisance);
+        held += q;
+        if (q > 0) sum += q * nuisance::uncertain_interval(n, nuisance, level).upper;
+        if (held > 1 - 1e-12 || (static_cast<double>(n) > reach && q < 1e-17)) break;
+    }
+    return sum;
+}
+
+}  // namespace fc

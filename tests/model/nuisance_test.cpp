@@ -1,0 +1,190 @@
+#include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
+#include "tests/model/nuisance_brute_force.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using namespace fc;
+
+namespace {
+
+Nuisance nuisance_of(const brute_nuisance::Case& c) {
+    Nuisance u;
+    u.b = c.b;
+    u.b_sigma = c.b_sigma;
+    u.eff = c.eff;
+    u.eff_sigma = c.eff_sigma;
+    u.pdf = c.lognormal ? NuisancePdf::lognormal : NuisancePdf::gauss;
+    return u;
+}
+
+const Level ninety = level_with_content(0.9);
+
+}  // namespace
+
+// The two cases (90 %, integrated ordering, Gaussian pdfs).
+TEST(NuisanceInterval, TheTwoPublishedCases) {
+    Nuisance eff_uncertain;
+    eff_uncertain.eff_sigma = 0.2;
+    const Interval first = poisson_interval(1, eff_uncertain, ninety);
+    EXPECT_NEAR(first.lower, 0.1056, 5e-5);
+    EXPECT_NEAR(first.upper, 4.6394, 5e-5);
+    Nuisance b_uncertain;
+    b_uncertain.b = 2;
+    b_uncertain.b_sigma = 0.5;
+    const Interval second = poisson_interval(4, b_uncertain, ninety);
+    EXPECT_EQ(second.lower, 0.0);
+    EXPECT_NEAR(second.upper, 6.9404, 5e-5);
+}
+
+struct ProbabilityCase {
+    brute_nuisance::Case c;
+    int n;
+    double mu;
+};
+
+// q against Simpson's rule over the pdfs written out, fine enough for
+// 1e-12 where one quantity is uncertain; the 2-D cases to 1e-10.
+TEST(NuisanceProbability, MatchesPlainQuadrature) {
+    const ProbabilityCase cases[] = {
+        {{0, 0, 1, 0.2, false}, 1, 0.3},      {{0, 0, 1, 0.2, false}, 5, 4.0},
+        {{0, 0, 1, 0.4, false}, 0, 2.0},      {{0, 0, 1, 2.0, false}, 3, 1.5},   // most of eff' cut at 0
+        {{2, 0.5, 1, 0, false}, 4, 1.0},      {{2, 0.5, 1, 0, false}, 0, 0.0},
+        {{0.5, 2.0, 1, 0, false}, 2, 0.7},    {{0, 1.0, 1, 0, false}, 1, 0.2},  // any sigma at b = 0
+        {{30, 7, 0.01, 0, false}, 60, 2500}, {{5, 1.25, 1, 0.1, false}, 10, 4.0},
+        {{1, 0.3, 2, 0.5, false}, 0, 0.5},    {{3, 0, 1, 0.3, true}, 7, 5.0},
+        {{3, 1.0, 1, 0, true}, 2, 1.0},       {{3, 1.0, 1, 0.3, true}, 6, 3.0},
+        {{10, 2, 1, 0, false}, 80, 5.0},      {{10, 2, 1, 0.1, false}, 60, 5.0},  // far out: q near 1e-20
+    };
+    for (const auto& [c, n, mu] : cases) {
+        const bool two = c.b_sigma > 0 && c.eff_sigma > 0;
+        const double plain = brute_nuisance::q(n, mu, c, two ? 3000 : 40000);
+        const double model = nuisance_probability(n, mu, nuisance_of(c));
+        EXPECT_NEAR(model / plain, 1.0, two ? 1e-10 : 1e-12)
+            << "n " << n << " mu " << mu << " b " << c.b << " +- " << c.b_sigma << " eff " << c.eff << " +- "
+            << c.eff_sigma << (c.lognormal ? " lognormal" : " gauss");
+    }
+}
+
+// Without uncertainties the known-background computation answers, fix
+// included, for the mean eff mu.
+TEST(NuisanceInterval, WithoutUncertaintyIsTheKnownBackgroundsBitForBit) {
+    for (const double b : {0.0, 0.5, 2.5, 3.0, 12.0})
+        for (std::int64_t n0 = 0; n0 <= 15; ++n0) {
+            Nuisance u;
+            u.b = b;
+            const Interval known = poisson_interval(n0, b, ninety);
+            const Interval got = poisson_interval(n0, u, ninety);
+            EXPECT_EQ(got.lower, known.lower) << n0 << " " << b;
+            EXPECT_EQ(got.upper, known.upper) << n0 << " " << b;
+            u.eff = 4;
+            const Interval scaled = poisson_interval(n0, u, ninety);
+            EXPECT_EQ(scaled.upper, known.upper / 4);
+        }
+}
+
+struct BeltCase {
+    brute_nuisance::Case c;
+    int n0;
+    double top, step;
+    int stretches;  // of membership, islands included
+};
+
+// The interval against the plain construction: every stretch of mu
+// whose acceptance set holds n0, the interval running from the first's
+// start to the last's end. One case has an island.
+TEST(NuisanceInterval, MatchesThePlainConstruction) {
+    const BeltCase cases[] = {
+        {{0, 0, 1, 0.2, false}, 1, 8, 0.02, 1},
+        {{0, 0, 1, 0.2, false}, 3, 12, 0.02, 1},
+        {{2, 0.5, 1, 0, false}, 4, 10, 0.02, 1},
+        {{1, 0.1, 1, 0, false}, 3, 10, 0.02, 1},
+        {{2.5, 0.25, 1, 0, false}, 0, 4, 0.01, 2},  // an island above the first stretch
+        {{0.5, 0.2, 2, 0.3, true}, 2, 6, 0.02, 1},
+        {{1, 0.3, 1, 0.1, false}, 2, 7, 0.05, 1},
+    };
+    double largest = 0;
+    for (const auto& [c, n0, top, step, count] : cases) {
+        const bool two = c.b_sigma > 0 && c.eff_sigma > 0;
+        const brute_nuisance::Belt belt(c, 0.9, two ? 60 : 200);
+        const auto stretches = belt.stretches(n0, top, step);
+        ASSERT_EQ(static_cast<int>(stretches.size()), count) << "n0 " << n0 << " b " << c.b;
+        std::cout << "n0 " << n0 << " b " << c.b << ": " << stretches.front().first << " " << stretches.back().second << "\n";
+        const Interval got = poisson_interval(n0, nuisance_of(c), ninety);
+        EXPECT_NEAR(got.lower, stretches.front().first, 2e-6) << "n0 " << n0 << " b " << c.b;
+        EXPECT_NEAR(got.upper, stretches.back().second, 2e-6) << "n0 " << n0 << " b " << c.b;
+        largest = std::max({largest, std::fabs(got.lower - stretches.front().first),
+                            std::fabs(got.upper - stretches.back().second)});
+    }
+    std::cout << "largest difference from the plain construction: " << largest << "\n";
+}
+
+TEST(NuisanceInterval, RefusesWhatLiesOutsideItsDomain) {
+    const auto refused = [](Nuisance u, std::int64_t n0 = 1) {
+        EXPECT_THROW(poisson_interval(n0, u, ninety), std::domain_error);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    Nuisance u;
+    u.b = 1;
+    u.b_sigma = 0.5;
+    for (const double bad : {-0.1, nan, inf}) {
+        Nuisance v = u;
+        v.b_sigma = bad;
+        refused(v);
+        v = u;
+        v.eff_sigma = bad;
+        refused(v);
+    }
+    for (const double bad : {0.0, -1.0, 5e-7, 2e6, nan}) {
+        Nuisance v = u;
+        v.eff = bad;
+        refused(v);
+    }
+    Nuisance v = u;
+    v.b_sigma = 10.5;  // above 10 b
+    refused(v);
+    v = u;
+    v.eff_sigma = 10.5;
+    refused(v);
+    v = u;
+    v.b = 2e4;
+    refused(v);
+    refused(u, 10'001);
+    refused(u, -1);
+    v = u;
+    v.b = 0;
+    v.pdf = NuisancePdf::lognormal;  // a log-normal of mean 0
+    refused(v);
+    EXPECT_THROW(poisson_interval(1, u, level_with_content(1.0)), std::domain_error);
+}
+
+// The average upper end: the known background's without uncertainties,
+// and, with a background spread far below the counts' own, the known
+// background's with raw upper ends (the fix is off with an uncertainty)
+// to the integration's accuracy.
+TEST(NuisanceSensitivity, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
+    for (const double b : {0.0, 1.5, 4.0}) {
+        Nuisance u;
+        u.b = b;
+        EXPECT_EQ(poisson_sensitivity(u, ninety), poisson_sensitivity(b, ninety));
+    }
+    Nuisance u;
+    u.b = 1.5;
+    u.b_sigma = 1e-6;
+    EXPECT_NEAR(poisson_sensitivity(u, ninety), poisson_sensitivity(1.5, ninety, UpperEnd::raw), 1e-5);
+}
+
+// Coverage under an efficiency known to 1e-3: the estimates drawn about
+// the truth move each interval by about a thousandth, so away from the
+// intervals' ends the coverage is the known background's (raw ends, the
+// fix being off with an uncertainty).
+TEST(NuisanceCoverage, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
+    Nuisance truth;
+    truth.eff_sigma = 1e-3;
+    const PoissonCoverage known(0.0, ninety, UpperEnd::raw, 4.0);
+    for (const double mu : {0.5, 2.5}) EXPECT_NEAR(poisson_coverage(mu, truth, ninety), known.at(mu), 1e-5) << mu;  // 3.4e-6 left out below 4.5 sigma
+}
