@@ -44,11 +44,15 @@ void check_nuisance(const Nuisance& u, const Level& level) {
         refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");
 }
 
-Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level) {
+bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
+    return upper == UpperEnd::fixed && !nuisance::uncertain(nuisance);
+}
+
+Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper) {
     check_nuisance(nuisance, level);
     if (!nuisance::uncertain(nuisance)) {
         // the mean eff mu is known-background's mu
-        const Interval s = poisson_interval(n0, nuisance.b, level, UpperEnd::fixed);
+        const Interval s = poisson_interval(n0, nuisance.b, level, upper);
         return {s.lower / nuisance.eff, s.upper / nuisance.eff};
     }
     if (n0 < 0 || n0 > nuisance_largest_count)

@@ -9,9 +9,9 @@ namespace fc {
 // the probability, or, past the background's reach, a count's own
 // probability is below 1e-17: their upper ends grow no faster than the
 // counts, so what is left cannot show in the average's digits.
-double poisson_sensitivity(const Nuisance& nuisance, const Level& level) {
+double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper) {
     check_nuisance(nuisance, level);
-    if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, UpperEnd::fixed) / nuisance.eff;
+    if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, upper) / nuisance.eff;
     double sum = 0, held = 0;
     const double reach = nuisance.b + 5 * nuisance.b_sigma + 10;
     for (nuisance::Count n = 0;; ++n) {

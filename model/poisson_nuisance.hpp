@@ -57,14 +57,18 @@ double nuisance_best_mean(std::int64_t n, const Nuisance& nuisance);
 
 // The interval for an observed n0: the infimum and supremum of every mu
 // whose acceptance set holds n0. With both standard deviations zero it
-// is the known-background interval of the mean eff mu, fix included;
-// with either above zero the ends are raw: the fix has no published
-// counterpart with uncertainties.
-Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level);
+// is the known-background interval of the mean eff mu, its upper end
+// fixed or raw as asked; with either above zero the ends are raw: the
+// fix has no published counterpart with uncertainties.
+Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level,
+                          UpperEnd upper = UpperEnd::fixed);
+
+// Whether upper ends come out fixed: asked for, and nothing uncertain.
+bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
 
 // The average upper end sum_n q(n | 0) U(n) of an experiment expecting
 // the background alone.
-double poisson_sensitivity(const Nuisance& nuisance, const Level& level);
+double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper = UpperEnd::fixed);
 
 }  // namespace fc
 
