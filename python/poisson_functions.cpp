@@ -1,5 +1,6 @@
-// The Poisson model's loops: intervals for an observed count over a known
-// background, the sensitivity, and the acceptance sets of its belt.
+// The Poisson model's loops: intervals for an observed count over a
+// background and an efficiency known or uncertain, the sensitivity, and
+// the acceptance sets of its belt.
 //
 // Each function lists its numeric arguments as Inputs, in the order the
 // Python function passes them and the kernel reads them (in[k]); a switch
@@ -8,10 +9,13 @@
 
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
+#include "python/nuisance_names.hpp"
 
 #include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace fcpy {
 
@@ -28,8 +32,36 @@ py::object intervals(const std::array<Input, 3>& inputs, bool fix) {
     });
 }
 
-py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix) {
-    return intervals({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}}, fix);
+// The pdf and ordering of a call, with an element's estimates filled in.
+struct NuisanceChoice {
+    fc::NuisancePdf pdf;
+    fc::NuisanceOrdering ordering;
+
+    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name)
+        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)) {}
+
+    fc::Nuisance with(double b, double b_sigma, double eff, double eff_sigma) const {
+        return {b, b_sigma, eff, eff_sigma, pdf, ordering};
+    }
+};
+
+// With both sigmas zero the model gives the known-background interval of
+// the mean eff mu, so the defaults give today's doubles.
+py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
+                            py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+    const std::array<Input, 6> inputs{{{"n", n, count_problem},
+                                       {"b", b, background_problem},
+                                       {"cl", cl, level_problem},
+                                       {"b_sigma", b_sigma, mean_problem},
+                                       {"eff", eff, positive_problem},
+                                       {"eff_sigma", eff_sigma, mean_problem}}};
+    return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+                                            const std::array<double, 6>& in, std::array<double, 2>& out) {
+        const fc::Interval interval = fc::poisson_interval(
+            static_cast<std::int64_t>(in[0]), choice.with(in[1], in[3], in[4], in[5]), fc::level_with_content(in[2]), upper);
+        out = {interval.lower, interval.upper};
+        return true;
+    });
 }
 
 // The counts down the rows, the backgrounds across: n's axis comes before b's.
@@ -37,10 +69,16 @@ py::object poisson_table(py::handle n, py::handle b, py::handle cl, bool fix) {
     return intervals({{{"n", n, count_problem, 1}, {"b", b, background_problem}, {"cl", cl, level_problem}}}, fix);
 }
 
-py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix) {
-    const std::array<Input, 2> inputs{{{"b", b, background_problem}, {"cl", cl, level_problem}}};
-    return apply_elementwise<1>(inputs, [upper = upper_end(fix)](const std::array<double, 2>& in, std::array<double, 1>& out) {
-        out = {fc::poisson_sensitivity(in[0], fc::level_with_content(in[1]), upper)};
+py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
+                               py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+    const std::array<Input, 5> inputs{{{"b", b, background_problem},
+                                       {"cl", cl, level_problem},
+                                       {"b_sigma", b_sigma, mean_problem},
+                                       {"eff", eff, positive_problem},
+                                       {"eff_sigma", eff_sigma, mean_problem}}};
+    return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+                                            const std::array<double, 5>& in, std::array<double, 1>& out) {
+        out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper)};
         return true;
     });
 }

@@ -5,14 +5,17 @@ bit for bit, applied element by element in C++:
 
   gauss_interval(x, sigma, cl=0.9)         -> Interval(lower, upper)
   gauss_acceptance(mu, cl=0.9)             -> AcceptanceInterval(x1, x2)
-  poisson_interval(n, b, cl=0.9, fix=True, method="fc") -> Interval(lower, upper)
+  poisson_interval(n, b, cl=0.9, fix=True, method="fc", *, b_sigma=0, eff=1,
+                   eff_sigma=0, nuisance="gauss", ordering="integrated") -> Interval(lower, upper)
   poisson_table(n, b, cl=0.9, fix=True)    -> Interval of len(n) x len(b) arrays
-  poisson_sensitivity(b, cl=0.9, fix=True) -> the average upper limit
+  poisson_sensitivity(b, cl=0.9, fix=True, *, b_sigma=0, eff=1, eff_sigma=0,
+                      nuisance="gauss", ordering="integrated") -> the average upper limit
   poisson_coverage(b, mu, cl=0.9, fix=True, method="fc") -> the coverage at mu
   poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
   poisson_expected(b, cl=0.9, method="fc", fix=True) -> ExpectedLimits(mean, minus2, ..., plus2)
 
-method is one of "fc", "rw" (Roe-Woodroofe), "cls" and "bayes".
+method is one of "fc", "rw" (Roe-Woodroofe), "cls" and "bayes";
+nuisance is "gauss" or "lognormal", ordering "integrated" or "hill".
 
 Every numeric argument is a number, a list or an array of any shape, and
 they broadcast together as numpy's do. Numbers give floats; arrays give

@@ -1,5 +1,6 @@
-"""The Poisson model: intervals for an observed count over a known
-background, the sensitivity, and the acceptance sets of its belt.
+"""The Poisson model: intervals for an observed count over a background
+and an efficiency known or uncertain, the sensitivity, and the acceptance
+sets of its belt.
 
 Each function passes its arguments to the C++ loop of the same name in
 _core, in the order that loop lists them: numeric arguments as given
@@ -7,6 +8,8 @@ _core, in the order that loop lists them: numeric arguments as given
 through _options."""
 
 from __future__ import annotations
+
+import numbers
 
 import numpy as np
 
@@ -18,30 +21,69 @@ from norvex._types import ArrayLike, Result
 # The methods of fcpoisson --method, in its order.
 METHODS = ("fc", "rw", "cls", "bayes")
 
+# fcpoisson's --nuisance and --ordering, the default first.
+NUISANCE_PDFS = ("gauss", "lognormal")
+ORDERINGS = ("integrated", "hill")
+
+# The known-background model: what a call without uncertainties passes.
+_KNOWN = {"b_sigma": 0, "eff": 1, "eff_sigma": 0, "nuisance": "gauss", "ordering": "integrated"}
+
+
+def _is_default(value, default):
+    """A number or a string equal to its default; an array is never one."""
+    if isinstance(default, str):
+        return isinstance(value, str) and value == default
+    return isinstance(value, numbers.Real) and not isinstance(value, bool) and value == default
+
+
+def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
+    """The arguments of _core in its order, the options checked."""
+    return (b_sigma, eff, eff_sigma, choice("nuisance", nuisance, NUISANCE_PDFS),
+            choice("ordering", ordering, ORDERINGS))
+
 
 def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
-                     method: str = "fc") -> Interval:
+                     method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
+                     eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
+                     ordering: str = "integrated") -> Interval:
     """The Feldman-Cousins confidence interval for the signal mean mu >= 0
-    of a count n ~ Poisson(mu + b) over a known background b, or another
-    method's: the same ends as fcpoisson (--method) prints, bit for bit.
+    of a count n ~ Poisson(eff mu + b), the background and the efficiency
+    known or uncertain (Conrad et al.: the uncertainty integrated out), or
+    another method's over a known background: the same ends as fcpoisson
+    (--method, --b-sigma ...) prints, bit for bit.
 
-    n    observed count: a whole number from 0 to 10000000 (3 and 3.0 alike)
-    b    expected background: from 0 to 1e7, any real
+    n    observed count: a whole number from 0 to 10000000 (3 and 3.0
+         alike); to 10000 with an uncertainty
+    b    expected background: from 0 to 1e7, any real; to 1e4 with an
+         uncertainty
     cl   confidence level, strictly between 0 and 1 (0.9 is 90 %)
     fix  True (the default): the upper end as published, the largest over
          every background from b to b + 1, so that a larger background
          never gives a larger upper limit; False: the raw upper end of the
          belt. Lower ends are the same either way. True or False only.
          Feldman-Cousins's alone: with another method, fix=False raises
-         ValueError.
+         ValueError. With b_sigma or eff_sigma above 0 the ends are raw
+         either way: the fix has no published counterpart there.
     method  "fc" (the default), "rw" (Roe-Woodroofe: the background
          conditioned on being at most n), "cls" (the CLs upper limit) or
          "bayes" (the flat-prior Bayesian upper limit); cls and bayes give
-         lower end 0. See docs/limits.md.
+         lower end 0. See docs/limits.md. The others take none of the
+         arguments below (ValueError).
+    b_sigma  the background's standard deviation: 0 (the default, b
+         known) or more, at most 10 b (any at b = 0)
+    eff  the signal efficiency's estimate: from 1e-6 to 1e6, 1 by default
+    eff_sigma  its standard deviation: 0 (the default, eff known) to 10 eff
+    nuisance  how b and eff spread about their estimates: "gauss" (the
+         default: truncated at 0 and renormalised) or "lognormal" (the
+         log-normal of the given mean and standard deviation)
+    ordering  "integrated" (the default: the ratio to q at its best mu)
+         or "hill" (to the likelihood at the estimates); see
+         docs/nuisance.md
 
-    n, b and cl are each a number, a list or an array of any shape; they
-    broadcast together. Returns Interval(lower, upper): two floats for
-    numbers, two float64 arrays of the broadcast shape otherwise.
+    n, b, cl, b_sigma, eff and eff_sigma are each a number, a list or an
+    array of any shape; they broadcast together. Returns Interval(lower,
+    upper): two floats for numbers, two float64 arrays of the broadcast
+    shape otherwise. An interval with an uncertainty takes 5 to 50 ms.
 
     Raises ValueError for a value outside its domain, naming the argument,
     the element's index and its value; TypeError for a value that is no
@@ -56,8 +98,14 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     """
     fix = switch("fix", fix)
     method = choice("method", method, METHODS)
+    given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
+    uncertainties = _nuisance(**given)
     if method == "fc":
-        return Interval._make(_core.poisson_interval(n, b, cl, fix))
+        return Interval._make(_core.poisson_interval(n, b, cl, fix, *uncertainties))
+    changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
+    if changed:
+        raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
+                         f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
     if not fix:
         raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
     return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method))
@@ -133,24 +181,41 @@ def _one_level(cl):
     return cl
 
 
-def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True) -> Result:
+def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, b_sigma: ArrayLike = 0,
+                        eff: ArrayLike = 1, eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
+                        ordering: str = "integrated") -> Result:
     """The average upper limit that an experiment expecting background b
-    and no signal would report: the sum over n of P(n | b) times the upper
-    end of the interval for n, as fcpoisson --sensitivity computes it.
+    and no signal would report: the sum over n of q(n | 0) times the upper
+    end of the interval for n, q being P(n | b) with b and eff known and
+    the probability with their uncertainties integrated out otherwise, as
+    fcpoisson --sensitivity computes it.
 
-    b    expected background: from 0 to 1e7
+    b    expected background: from 0 to 1e7; to 1e4 with an uncertainty
     cl   confidence level, strictly between 0 and 1
     fix  whether the upper ends summed are the published ones (True) or
-         the raw ones (False), as in poisson_interval
+         the raw ones (False), as in poisson_interval; raw either way with
+         an uncertainty
+    b_sigma  the background's standard deviation: 0 (the default, b
+         known) or more, at most 10 b (any at b = 0)
+    eff  the signal efficiency's estimate: from 1e-6 to 1e6, 1 by default
+    eff_sigma  its standard deviation: 0 (the default, eff known) to 10 eff
+    nuisance  how b and eff spread about their estimates: "gauss" (the
+         default: truncated at 0 and renormalised) or "lognormal" (the
+         log-normal of the given mean and standard deviation)
+    ordering  "integrated" (the default: the ratio to q at its best mu)
+         or "hill" (to the likelihood at the estimates); see
+         docs/nuisance.md
 
-    b and cl broadcast together; numbers give a float, arrays a float64
-    array. Each value sums thousands of intervals at large b: about 1.4 s
-    at b = 1e7.
+    b, cl, b_sigma, eff and eff_sigma broadcast together; numbers give a
+    float, arrays a float64 array. Each value sums thousands of intervals
+    at large b: about 1.4 s at b = 1e7; with an uncertainty, one interval
+    for each count b's spread reaches.
 
     >>> norvex.poisson_sensitivity(3.0)
     4.421045348987008
     """
-    return _core.poisson_sensitivity(b, cl, switch("fix", fix))
+    fix = switch("fix", fix)
+    return _core.poisson_sensitivity(b, cl, fix, *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering))
 
 
 def poisson_acceptance(mu: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9) -> AcceptanceSet:
