@@ -13,7 +13,8 @@ import pytest
 import norvex
 
 # Arguments in each function's domain, by name.
-SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix": False, "method": "fc"}
+SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix": False, "method": "fc",
+          "b_sigma": 0.0, "eff": 0.8, "eff_sigma": 0.0, "nuisance": "lognormal", "ordering": "hill"}
 
 FUNCTIONS = [getattr(norvex, name) for name in norvex.__all__ if inspect.isfunction(getattr(norvex, name))]
 
@@ -34,7 +35,8 @@ def test_every_public_name_is_listed_and_documented():
 @pytest.mark.parametrize("function", FUNCTIONS, ids=lambda f: f.__name__)
 def test_signatures_are_real_and_each_parameter_is_documented(function):
     parameters = inspect.signature(function).parameters
-    assert all(p.kind is p.POSITIONAL_OR_KEYWORD for p in parameters.values())
+    # no *args or **kwargs: the uncertainties are keyword-only
+    assert all(p.kind in (p.POSITIONAL_OR_KEYWORD, p.KEYWORD_ONLY) for p in parameters.values())
     for name, parameter in parameters.items():
         assert name in SAMPLE
         assert f"\n    {name} " in function.__doc__, name
@@ -47,9 +49,11 @@ def test_signatures_are_real_and_each_parameter_is_documented(function):
 
 @pytest.mark.parametrize("function", FUNCTIONS, ids=lambda f: f.__name__)
 def test_every_function_takes_its_parameters_by_keyword(function):
-    parameters = list(inspect.signature(function).parameters)
-    by_keyword = function(**{parameter: SAMPLE[parameter] for parameter in reversed(parameters)})
-    assert by_keyword == function(*[SAMPLE[parameter] for parameter in parameters])
+    parameters = inspect.signature(function).parameters
+    by_keyword = function(**{name: SAMPLE[name] for name in reversed(parameters)})
+    positional = [SAMPLE[name] for name, p in parameters.items() if p.kind is p.POSITIONAL_OR_KEYWORD]
+    keyword_only = {name: SAMPLE[name] for name, p in parameters.items() if p.kind is p.KEYWORD_ONLY}
+    assert by_keyword == function(*positional, **keyword_only)
 
 
 def test_pairs_are_named_tuples_that_still_unpack():
