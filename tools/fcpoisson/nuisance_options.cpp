@@ -62,7 +62,8 @@ fc::Nuisance estimates_at(const NuisanceOptions& options, double b) {
 }
 
 EstimatesReading read_estimates_line(std::string_view line, const NuisanceOptions& options) {
-    const LineValues values = split_line(line, {2, 5}, "n and b (or n, b, b_sigma, eff and eff_sigma)", "3 3.2");
+    const LineValues values =
+        split_line(line, {2, 5}, options.given ? "n and b (or n, b, b_sigma, eff and eff_sigma)" : "n and b", "3 3.2");
     EstimatesReading reading;
     if (values.kind != LineValues::values) {
         reading.count.kind = values.kind == LineValues::skipped ? CountReading::skipped : CountReading::refused;
