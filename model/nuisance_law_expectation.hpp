@@ -39,16 +39,23 @@ double rule(F f, double lo, double hi, double* error) {
     return r;
 }
 
-// Halves [lo, hi] until each part's error is within its share of
-// abs_tol: a tolerance on the whole integral, so that the parts where f
-// is negligible are not refined for digits nobody sees.
+// Halves [lo, hi], whose rule gave `value` with `error`, until each
+// part's error is within its share of abs_tol: a tolerance on the whole
+// integral, so that the parts where f is negligible are not refined for
+// digits nobody sees. Halves whose errors add up to no less than their
+// whole's have met the integrand's own rounding (a log density of
+// hundreds carries 1e-13 of noise into f), and halving on would only
+// spend 2^depth rules on noise: their sum is kept.
 template <class F>
-double refine(F f, double lo, double hi, double abs_tol, unsigned depth) {
-    double error = 0;
-    const double r = rule(f, lo, hi, &error);
-    if (error <= abs_tol || depth == 0) return r;
+double refine(F f, double lo, double hi, double value, double error, double abs_tol, unsigned depth) {
+    if (error <= abs_tol || depth == 0) return value;
     const double mid = lo + 0.5 * (hi - lo);
-    return refine(f, lo, mid, 0.5 * abs_tol, depth - 1) + refine(f, mid, hi, 0.5 * abs_tol, depth - 1);
+    double left_error = 0, right_error = 0;
+    const double left = rule(f, lo, mid, &left_error);
+    const double right = rule(f, mid, hi, &right_error);
+    if (left_error + right_error >= error) return left + right;
+    return refine(f, lo, mid, left, left_error, 0.5 * abs_tol, depth - 1) +
+           refine(f, mid, hi, right, right_error, 0.5 * abs_tol, depth - 1);
 }
 
 struct Window {
@@ -139,7 +146,7 @@ double integrate_window(F f, const Window& w, const std::vector<double>& extra =
     const double share = tolerance * size / static_cast<double>(pieces);
     double sum = 0;
     for (std::size_t i = 0; i < pieces; ++i)
-        sum += error[i] <= share ? value[i] : refine(f, points[i], points[i + 1], share, max_depth);
+        sum += refine(f, points[i], points[i + 1], value[i], error[i], share, max_depth);
     return sum;
 }
 
