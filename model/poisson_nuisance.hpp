@@ -67,3 +67,14 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
 double poisson_sensitivity(const Nuisance& nuisance, const Level& level);
 
 }  // namespace fc
+
+namespace fc {
+
+// The coverage at a true mu for an uncertain efficiency (the background
+// known): the probability that the interval holds mu when n ~ Poisson(eff
+// mu + b) with the true eff and b of `truth`, and the experiment's
+// efficiency estimate is drawn from truth's pdf about the true eff (with
+// truth's eff_sigma). An integral over the estimates to about 1e-5.
+double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
+
+}  // namespace fc

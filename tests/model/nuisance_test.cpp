@@ -177,3 +177,14 @@ TEST(NuisanceSensitivity, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
     u.b_sigma = 1e-6;
     EXPECT_NEAR(poisson_sensitivity(u, ninety), poisson_sensitivity(1.5, ninety, UpperEnd::raw), 1e-5);
 }
+
+// Coverage under an efficiency known to 1e-3: the estimates drawn about
+// the truth move each interval by about a thousandth, so away from the
+// intervals' ends the coverage is the known background's (raw ends, the
+// fix being off with an uncertainty).
+TEST(NuisanceCoverage, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
+    Nuisance truth;
+    truth.eff_sigma = 1e-3;
+    const PoissonCoverage known(0.0, ninety, UpperEnd::raw, 4.0);
+    for (const double mu : {0.5, 2.5}) EXPECT_NEAR(poisson_coverage(mu, truth, ninety), known.at(mu), 1e-5) << mu;  // 3.4e-6 left out below 4.5 sigma
+}
