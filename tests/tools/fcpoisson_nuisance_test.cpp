@@ -17,15 +17,6 @@ namespace {
 
 using namespace fcgauss_test;
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) out.push_back(field);
-    return out;
-}
-
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 const fc::Level ninety = fc::level_with_content(0.9);
 
 fc::Nuisance estimates(double b, double b_sigma, double eff, double eff_sigma) {
