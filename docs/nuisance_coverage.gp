@@ -1,8 +1,10 @@
 # The coverage of the 90 % intervals against the true mu for a count with
 # eff = 1 +- 0.2 (Gaussian) and b = 0: the known-efficiency coverage on a
 # fine grid, and the coverage with the estimate drawn about the truth.
-# gnuplot -e "known='known.csv'; nuisance='nuisance.csv'; out='docs'" docs/nuisance_coverage.gp
-# with the two files written by build/bench/nuisance_coverage_curve.
+# gnuplot -e "known='known.csv'; nuisance='docs/nuisance_coverage.csv'; out='docs'" docs/nuisance_coverage.gp
+# with known.csv from `build/bench/nuisance_coverage_curve known` (a second)
+# and the uncertain points kept in docs/nuisance_coverage.csv, from
+# `build/bench/nuisance_coverage_curve 0.25 0.5 ...` (minutes a point).
 
 set terminal svg size 1000,600 dynamic font "sans,11" background "white"
 set datafile separator ","

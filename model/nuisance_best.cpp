@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -88,10 +90,46 @@ double best_mean(Count n, const Nuisance& nuisance) {
     return top.first;
 }
 
+namespace {
+
+// The integrated denominators a thread has found: each costs a search for
+// its top, and the belts of every n0 at one set of estimates (a table's
+// column, a sensitivity's counts) ask for the same ones again. Per thread,
+// so that calls from several threads never share it; emptied when full.
+class DenominatorCache {
+public:
+    using Key = std::tuple<double, double, double, double, int, Count>;
+
+    static Key key(Count n, const Nuisance& u) {
+        return {u.b, u.b_sigma, u.eff, u.eff_sigma, static_cast<int>(u.pdf), n};
+    }
+
+    const double* find(const Key& key) const {
+        const auto found = values_.find(key);
+        return found == values_.end() ? nullptr : &found->second;
+    }
+
+    void keep(const Key& key, double value) {
+        if (values_.size() >= most_values) values_.clear();
+        values_.emplace(key, value);
+    }
+
+private:
+    static constexpr std::size_t most_values = 1 << 16;
+    std::map<Key, double> values_;
+};
+
+}  // namespace
+
 double log_denominator(Count n, const Nuisance& nuisance) {
     if (nuisance.ordering == NuisanceOrdering::hill)
         return log_poisson(n, std::max(static_cast<double>(n), nuisance.b));
-    return log_q(n, best_mean(n, nuisance), nuisance);
+    thread_local DenominatorCache cache;
+    const DenominatorCache::Key key = DenominatorCache::key(n, nuisance);
+    if (const double* known = cache.find(key)) return *known;
+    const double value = log_q(n, best_mean(n, nuisance), nuisance);
+    cache.keep(key, value);
+    return value;
 }
 
 }  // namespace fc::nuisance

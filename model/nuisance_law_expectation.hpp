@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace fc::nuisance {
@@ -39,16 +40,32 @@ double rule(F f, double lo, double hi, double* error) {
     return r;
 }
 
-// Halves [lo, hi] until each part's error is within its share of
-// abs_tol: a tolerance on the whole integral, so that the parts where f
-// is negligible are not refined for digits nobody sees.
+// Halves [lo, hi], whose rule gave `value` with `error`, until each
+// part's error is within its share of abs_tol: a tolerance on the whole
+// integral, so that the parts where f is negligible are not refined for
+// digits nobody sees. Where the integrand's own rounding sits above the
+// tolerance (a log density of hundreds carries 1e-13 of noise into f),
+// halving would go on to 2^depth rules without meeting it: past the
+// budget the integral is refused, not answered from noise.
+struct Budget {
+    long rules_left;
+};
+
+inline constexpr long rules_per_integral = 32768;
+
 template <class F>
-double refine(F f, double lo, double hi, double abs_tol, unsigned depth) {
-    double error = 0;
-    const double r = rule(f, lo, hi, &error);
-    if (error <= abs_tol || depth == 0) return r;
+double refine(F f, double lo, double hi, double value, double error, double abs_tol, unsigned depth, Budget& budget) {
+    if (error <= abs_tol || depth == 0) return value;
+    budget.rules_left -= 2;
+    if (budget.rules_left < 0)
+        throw std::domain_error("q(n | mu) cannot be integrated to its tolerance here: the integrand's rounding "
+                                "lies above it (an extreme level or spread)");
     const double mid = lo + 0.5 * (hi - lo);
-    return refine(f, lo, mid, 0.5 * abs_tol, depth - 1) + refine(f, mid, hi, 0.5 * abs_tol, depth - 1);
+    double left_error = 0, right_error = 0;
+    const double left = rule(f, lo, mid, &left_error);
+    const double right = rule(f, mid, hi, &right_error);
+    return refine(f, lo, mid, left, left_error, 0.5 * abs_tol, depth - 1, budget) +
+           refine(f, mid, hi, right, right_error, 0.5 * abs_tol, depth - 1, budget);
 }
 
 struct Window {
@@ -137,9 +154,10 @@ double integrate_window(F f, const Window& w, const std::vector<double>& extra =
         size += std::fabs(value[i]);
     }
     const double share = tolerance * size / static_cast<double>(pieces);
+    Budget budget{rules_per_integral};
     double sum = 0;
     for (std::size_t i = 0; i < pieces; ++i)
-        sum += error[i] <= share ? value[i] : refine(f, points[i], points[i + 1], share, max_depth);
+        sum += refine(f, points[i], points[i + 1], value[i], error[i], share, max_depth, budget);
     return sum;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/line_fields.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace fctools {
@@ -34,23 +35,29 @@ bool is_note_or_blank(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-PairLine refusal(std::string problem) { return {PairLine::refused, {}, {}, std::move(problem)}; }
+LineValues refusal(std::string problem) { return {LineValues::refused, {}, std::move(problem)}; }
 
 }  // namespace
 
-PairLine split_pair_line(std::string_view line, const char* first_name, const char* second_name, const char* example) {
+LineValues split_line(std::string_view line, std::initializer_list<std::size_t> counts, const std::string& names,
+                      const char* example) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (is_note_or_blank(line)) return {PairLine::skipped, {}, {}, ""};
-    const Fields fields = split_fields(line);
-    const std::string names = std::string(first_name) + " and " + second_name;
-    if (fields.texts.size() != 2) {
-        const std::size_t count = fields.texts.size();
+    if (is_note_or_blank(line)) return {LineValues::skipped, {}, ""};
+    Fields fields = split_fields(line);
+    const std::size_t count = fields.texts.size();
+    if (std::find(counts.begin(), counts.end(), count) == counts.end()) {
         std::string problem = std::to_string(count) + (count == 1 ? " value" : " values") + " where " + names + " belong";
         if (line.find(',') != std::string_view::npos) problem += std::string(" (a decimal comma? write ") + example + ")";
         return refusal(problem);
     }
     if (fields.stray_comma) return refusal(names + " are separated by blanks, tabs or one comma");
-    return {PairLine::pair, fields.texts[0], fields.texts[1], ""};
+    return {LineValues::values, std::move(fields.texts), ""};
+}
+
+PairLine split_pair_line(std::string_view line, const char* first_name, const char* second_name, const char* example) {
+    const LineValues values = split_line(line, {2}, std::string(first_name) + " and " + second_name, example);
+    if (values.kind == LineValues::values) return {PairLine::pair, values.texts[0], values.texts[1], ""};
+    return {values.kind == LineValues::skipped ? PairLine::skipped : PairLine::refused, {}, {}, values.problem};
 }
 
 }  // namespace fctools

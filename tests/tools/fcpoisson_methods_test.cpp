@@ -19,15 +19,6 @@ namespace {
 using namespace fcgauss_test;
 using fc::Method;
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) out.push_back(field);
-    return out;
-}
-
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 Method method_named(const std::string& name) {
     if (name == "fc") return Method::fc;
     if (name == "rw") return Method::rw;

@@ -2,6 +2,7 @@
 
 #include "tools/count_reading.hpp"
 #include "tools/decimal_number.hpp"
+#include "tools/fcpoisson/interval_rows.hpp"
 #include "tools/fcpoisson/settings.hpp"
 #include "tools/number_ranges.hpp"
 
@@ -44,13 +45,16 @@ std::string rows_or_refusal(BackgroundRows add_rows, const PoissonOptions& optio
     } catch (const std::runtime_error& refusal) {
         rows.clear();
         return refusal.what();
+    } catch (const std::domain_error& refusal) {  // estimates outside the domain
+        rows.clear();
+        return refusal.what();
     }
 }
 
 }  // namespace
 
 int answer_backgrounds(const PoissonOptions& options, char** argv, std::vector<Column> row, BackgroundRows add_rows) {
-    AnswerRun run(options.format, {{{"b"}}, std::move(row), poisson_settings(options)});
+    AnswerRun run(options.format, {given_columns(options, {{"b"}}), std::move(row), poisson_settings(options)});
     std::vector<double> rows;
     const char* const names[] = {"b"};
     answer_arguments(run, argv, options.values, names, [&](const std::string& where, auto texts) {
@@ -63,7 +67,9 @@ int answer_backgrounds(const PoissonOptions& options, char** argv, std::vector<C
                 run.refuse(where, problem);
                 continue;
             }
-            run.answer(std::span(&b, 1), rows);
+            std::vector<double> given{b};
+            add_given(given, options, estimates_at(options.nuisance, b));
+            run.answer(given, rows);
         }
     });
     return run.finish();

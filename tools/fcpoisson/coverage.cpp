@@ -1,4 +1,5 @@
 #include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/methods.hpp"
@@ -21,7 +22,19 @@ fc::PoissonCoverage method_coverage(const PoissonOptions& options, fc::Method me
                                [&](std::int64_t n) { return fc::method_interval(method, n, b, level, options.upper); });
 }
 
+// With an uncertain efficiency: the coverage at each mu of the list, the
+// experiment's estimate drawn about the true efficiency.
+std::string nuisance_coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
+    const fc::Nuisance truth = estimates_at(options.nuisance, b);
+    for (const fc::Level& level : options.levels)
+        for (const double mu : *options.mu)
+            add_method_row(rows, options, fc::Method::fc, level.cl, {mu, fc::poisson_coverage(mu, truth, level)},
+                           false);
+    return "";
+}
+
 std::string coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
+    if (options.nuisance.given) return nuisance_coverage_rows(options, b, rows);
     const double mu_largest = options.mu ? *std::max_element(options.mu->begin(), options.mu->end())
                                          : options.mu_largest.value_or(default_mu_largest(b));
     if (const std::string refusal = fc::PoissonCoverage::refusal(b, mu_largest); !refusal.empty()) {
@@ -32,11 +45,12 @@ std::string coverage_rows(const PoissonOptions& options, double b, std::vector<d
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             const fc::PoissonCoverage coverage = method_coverage(options, method, level, b, mu_largest);
+            const bool fixed = row_fixed(options, method, estimates_at(options.nuisance, b));
             if (options.mu) {
-                for (const double mu : *options.mu) add_method_row(rows, options, method, level.cl, {mu, coverage.at(mu)});
+                for (const double mu : *options.mu) add_method_row(rows, options, method, level.cl, {mu, coverage.at(mu)}, fixed);
             } else {
                 for (const fc::CoverageStep& step : coverage.steps())
-                    add_method_row(rows, options, method, level.cl, {step.mu, step.below, step.above});
+                    add_method_row(rows, options, method, level.cl, {step.mu, step.below, step.above}, fixed);
             }
         }
     return "";

@@ -22,7 +22,8 @@ std::string expected_rows(const PoissonOptions& options, double b, std::vector<d
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             const fc::ExpectedLimits e = fc::poisson_expected(b, level, method, options.upper);
-            add_method_row(rows, options, method, level.cl, {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2});
+            add_method_row(rows, options, method, level.cl, {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2},
+                           row_fixed(options, method, estimates_at(options.nuisance, b)));
         }
     return "";
 }

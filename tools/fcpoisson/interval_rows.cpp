@@ -7,30 +7,51 @@
 
 namespace fctools {
 
+std::vector<Column> given_columns(const PoissonOptions& options, std::vector<Column> given) {
+    if (options.nuisance.given) given.insert(given.end(), {{"b_sigma"}, {"eff"}, {"eff_sigma"}});
+    return given;
+}
+
+void add_given(std::vector<double>& given, const PoissonOptions& options, const fc::Nuisance& estimates) {
+    if (options.nuisance.given) given.insert(given.end(), {estimates.b_sigma, estimates.eff, estimates.eff_sigma});
+}
+
 ReportLayout interval_layout(const PoissonOptions& options) {
     std::vector<Column> row{{"cl"}};
     if (method_in_rows(options)) row.push_back(method_column());
     row.insert(row.end(), {{"lower"}, {"upper"}});
     if (fix_in_rows(options)) row.push_back(method_fix_column());
-    return {{{"n", true}, {"b"}}, std::move(row), poisson_settings(options)};
+    return {given_columns(options, {{"n", true}, {"b"}}), std::move(row), poisson_settings(options)};
+}
+
+fc::Interval count_interval(const PoissonOptions& options, fc::Method method, std::int64_t n,
+                            const fc::Nuisance& estimates, const fc::Level& level) {
+    if (options.nuisance.given) return fc::poisson_interval(n, estimates, level, options.upper);
+    return fc::method_interval(method, n, estimates.b, level, options.upper);
 }
 
 // With --method, a row per level and method, the methods side by side
-// under each level.
-std::string answer_count(AnswerRun& run, const PoissonOptions& options, std::int64_t n, double b,
+// under each level. A method or estimates that refuse the count (Roe-
+// Woodroofe, where its belt breaks what its exact walk needs; an
+// uncertainty outside the domain) leave it unanswered.
+std::string answer_count(AnswerRun& run, const PoissonOptions& options, std::int64_t n, const fc::Nuisance& estimates,
                          std::vector<double>& rows) {
     rows.clear();
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             fc::Interval interval;
             try {
-                interval = fc::method_interval(method, n, b, level, options.upper);
+                interval = count_interval(options, method, n, estimates, level);
             } catch (const std::runtime_error& refusal) {
                 return refusal.what();
+            } catch (const std::domain_error& refusal) {
+                return refusal.what();
             }
-            add_method_row(rows, options, method, level.cl, {interval.lower, interval.upper});
+            add_method_row(rows, options, method, level.cl, {interval.lower, interval.upper},
+                           row_fixed(options, method, estimates));
         }
-    const double given[] = {static_cast<double>(n), b};
+    std::vector<double> given{static_cast<double>(n), estimates.b};
+    add_given(given, options, estimates);
     run.answer(given, rows);
     return "";
 }

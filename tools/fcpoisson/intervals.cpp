@@ -9,11 +9,11 @@ namespace fctools {
 
 namespace {
 
-void take(AnswerRun& run, const PoissonOptions& options, const CountReading& reading, const std::string& where,
-          std::vector<double>& rows) {
+void take(AnswerRun& run, const PoissonOptions& options, const CountReading& reading, const fc::Nuisance& estimates,
+          const std::string& where, std::vector<double>& rows) {
     if (reading.kind == CountReading::refused) return run.refuse(where, reading.problem);
     if (reading.kind != CountReading::count) return;
-    if (const std::string problem = answer_count(run, options, reading.n, reading.b, rows); !problem.empty())
+    if (const std::string problem = answer_count(run, options, reading.n, estimates, rows); !problem.empty())
         run.refuse(where, problem);
 }
 
@@ -22,7 +22,8 @@ int answer_file(const PoissonOptions& options) {
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
     answer_lines(run, fd, options.file, [&](const std::string& where, auto texts) {
-        take(run, options, read_count_line(texts[0]), where, rows);
+        const EstimatesReading reading = read_estimates_line(texts[0], options.nuisance);
+        take(run, options, reading.count, reading.estimates, where, rows);
     });
     return finish_input(run, options.file, "counts");
 }
@@ -34,7 +35,8 @@ int answer_intervals(const PoissonOptions& options, char** argv) {
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
     answer_pair_arguments(run, argv, options.values, {"n", "b", "3 3.2"}, [&](const std::string& where, auto texts) {
-        take(run, options, read_count(texts[0], texts[1]), where, rows);
+        const CountReading reading = read_count(texts[0], texts[1]);
+        take(run, options, reading, estimates_at(options.nuisance, reading.b), where, rows);
     });
     return run.finish();
 }

@@ -45,22 +45,24 @@ constexpr const char* fix_names[] = {"false", "true"};
 
 Column method_fix_column() { return {"fix", false, fix_names, true}; }
 
-double method_fix_code(fc::Method method, fc::UpperEnd upper) {
-    return method == fc::Method::fc && upper == fc::UpperEnd::fixed ? 1.0 : 0.0;
+bool row_fixed(const PoissonOptions& options, fc::Method method, const fc::Nuisance& estimates) {
+    return method == fc::Method::fc && fc::upper_ends_fixed(estimates, options.upper);
 }
 
 bool method_in_rows(const PoissonOptions& options) {
     return options.methods_given || options.mode == Mode::expected;
 }
 
-bool fix_in_rows(const PoissonOptions& options) { return method_in_rows(options) && has_fc(options); }
+bool fix_in_rows(const PoissonOptions& options) {
+    return (method_in_rows(options) || options.nuisance.given) && has_fc(options);
+}
 
 void add_method_row(std::vector<double>& rows, const PoissonOptions& options, fc::Method method, double cl,
-                    std::initializer_list<double> values) {
+                    std::initializer_list<double> values, bool fixed) {
     rows.push_back(cl);
     if (method_in_rows(options)) rows.push_back(method_code(method));
     rows.insert(rows.end(), values);
-    if (fix_in_rows(options)) rows.push_back(method_fix_code(method, options.upper));
+    if (fix_in_rows(options)) rows.push_back(fixed ? 1.0 : 0.0);
 }
 
 }  // namespace fctools

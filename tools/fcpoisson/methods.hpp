@@ -28,18 +28,22 @@ double method_code(fc::Method method);
 // fixed, since only Feldman-Cousins's can be. After a row's other columns,
 // where fcpoisson writes the fix of a run of one method.
 Column method_fix_column();
-double method_fix_code(fc::Method method, fc::UpperEnd upper);
 
 // Whether rows carry method_column: methods listed, or --expected, which
 // always names them.
 bool method_in_rows(const PoissonOptions& options);
 
-// Whether rows carry method_fix_column: methods in rows, fc among them.
+// Whether rows carry method_fix_column: methods in rows, fc among them;
+// or uncertain estimates, with which the fix comes and goes.
 bool fix_in_rows(const PoissonOptions& options);
+
+// Whether a row's upper end is fixed: Feldman-Cousins's, asked for, with
+// nothing uncertain.
+bool row_fixed(const PoissonOptions& options, fc::Method method, const fc::Nuisance& estimates);
 
 // A row's method column, and its fix column where it has one, around its
 // other values.
 void add_method_row(std::vector<double>& rows, const PoissonOptions& options, fc::Method method, double cl,
-                    std::initializer_list<double> values);
+                    std::initializer_list<double> values, bool fixed);
 
 }  // namespace fctools

@@ -101,6 +101,7 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
         if (layout != "long" && layout != "wide") fail_usage("--layout: " + quoted(layout) + " is neither long nor wide");
         options.wide = layout == "wide";
         options.layout_given = true;
+    } else if (read_nuisance_option(options.nuisance, argc, argv, i)) {
     } else if (is_option(arg, "--mu-max")) {
         const char* text = option_value(argc, argv, i, "--mu-max");
         const BackgroundReading m = read_background(text, "--mu-max");
@@ -110,6 +111,21 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
         return false;
     }
     return true;
+}
+
+// The estimates' options answer intervals, tables, sensitivities and,
+// for an uncertain efficiency, the coverage at a list of mu; Feldman-
+// Cousins's alone.
+void check_nuisance_combination(const PoissonOptions& o) {
+    if (o.mode == Mode::acceptance || o.mode == Mode::expected)
+        fail_usage(std::string("--b-sigma, --eff, --eff-sigma, --nuisance and --ordering do not belong to ") + o.mode_name);
+    if (o.methods_given && (o.methods.size() != 1 || !has_fc(o)))
+        fail_usage("an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
+    if (o.mode == Mode::coverage && !o.mu)
+        fail_usage("--coverage with an uncertain efficiency is computed at each mu of --mu LIST");
+    if (o.mode == Mode::coverage && !(o.nuisance.spread.eff_sigma > 0 && o.nuisance.spread.b_sigma == 0))
+        fail_usage("--coverage under a nuisance is computed for an uncertain efficiency (--eff-sigma above 0) "
+                   "with the background known (no --b-sigma)");
 }
 
 // What each mode takes, and nothing else.
@@ -128,6 +144,7 @@ void check_combination(const PoissonOptions& o) {
     if (o.methods_given && !(o.mode == Mode::intervals || o.mode == Mode::coverage || o.mode == Mode::expected))
         fail_usage(std::string("--method belongs to intervals, --coverage and --expected, not ") + o.mode_name);
     if (o.upper_given && !has_fc(o)) fail_usage("--raw changes Feldman-Cousins's upper ends, and --method has no fc");
+    if (o.nuisance.given) check_nuisance_combination(o);
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
     if (!table && !o.file && o.values.empty()) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");

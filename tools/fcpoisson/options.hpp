@@ -6,6 +6,7 @@
 #include "model/limit_method.hpp"
 #include "model/poisson.hpp"
 #include "tools/common_options.hpp"
+#include "tools/fcpoisson/nuisance_options.hpp"
 
 #include <optional>
 #include <vector>
@@ -27,6 +28,7 @@ struct PoissonOptions : CommonOptions {  // values: where the N B (or B) argumen
     bool layout_given = false;
     std::vector<fc::Method> methods{fc::Method::fc};  // --method
     bool methods_given = false;                      // then each row names its method
+    NuisanceOptions nuisance;                        // --b-sigma, --eff, --eff-sigma, --nuisance, --ordering
 };
 
 // Whether Feldman-Cousins is among the methods, the only one with a fix.

@@ -1,4 +1,5 @@
 #include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/modes.hpp"
 
@@ -8,7 +9,9 @@ namespace {
 
 std::string sensitivity_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     for (const fc::Level& level : options.levels)
-        rows.insert(rows.end(), {level.cl, fc::poisson_sensitivity(b, level, options.upper)});
+        rows.insert(rows.end(), {level.cl, options.nuisance.given
+                                               ? fc::poisson_sensitivity(estimates_at(options.nuisance, b), level, options.upper)
+                                               : fc::poisson_sensitivity(b, level, options.upper)});
     return "";
 }
 

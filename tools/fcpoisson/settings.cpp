@@ -21,15 +21,45 @@ RunSetting method_upper_end_setting(fc::UpperEnd upper) {
     return setting;
 }
 
+// With uncertain estimates there is no published fix: each row's fix
+// column says whether its own upper end is fixed.
+RunSetting nuisance_upper_end_setting(fc::UpperEnd upper) {
+    RunSetting setting = upper_end_setting(upper);
+    if (upper == fc::UpperEnd::fixed)
+        setting.heading = "upper ends: fixed as published where b_sigma and eff_sigma are 0; raw where either is above 0 "
+                          "(the fix has no counterpart with uncertainties)";
+    setting.heading_only = true;
+    return setting;
+}
+
+RunSetting pdf_setting(fc::NuisancePdf pdf) {
+    const bool gauss = pdf == fc::NuisancePdf::gauss;
+    return {"nuisance", gauss ? "gauss" : "lognormal", true,
+            gauss ? "uncertain estimates: Gaussian, truncated at 0 and renormalised (--nuisance gauss)"
+                  : "uncertain estimates: log-normal of the given mean and standard deviation (--nuisance lognormal)"};
+}
+
+RunSetting ordering_setting(fc::NuisanceOrdering ordering) {
+    if (ordering == fc::NuisanceOrdering::hill)
+        return {"ordering", "hill", true, "ordering: Hill's, the likelihood at the estimates (--ordering hill)"};
+    return {"ordering", "integrated", true, "ordering: the integrated likelihood at its best mean (--ordering integrated)"};
+}
+
 }  // namespace
 
 RunSettings poisson_settings(const PoissonOptions& options) {
     RunSettings settings;
     // An acceptance set has no upper end to fix, nor has any method but
     // Feldman-Cousins.
-    if (options.mode != Mode::acceptance && has_fc(options))
-        settings.push_back(method_in_rows(options) ? method_upper_end_setting(options.upper)
-                                                                                   : upper_end_setting(options.upper));
+    if (options.mode != Mode::acceptance && has_fc(options)) {
+        if (options.nuisance.given) settings.push_back(nuisance_upper_end_setting(options.upper));
+        else if (method_in_rows(options)) settings.push_back(method_upper_end_setting(options.upper));
+        else settings.push_back(upper_end_setting(options.upper));
+    }
+    if (options.nuisance.given) {
+        settings.push_back(pdf_setting(options.nuisance.spread.pdf));
+        settings.push_back(ordering_setting(options.nuisance.spread.ordering));
+    }
     return settings;
 }
 

@@ -1,4 +1,5 @@
 #include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/interval_rows.hpp"
 #include "tools/fcpoisson/modes.hpp"
@@ -7,6 +8,8 @@
 #include "tools/paper_table.hpp"
 #include "tools/tool_exit.hpp"
 #include "tools/wide_table.hpp"
+
+#include <stdexcept>
 
 namespace fctools {
 
@@ -26,7 +29,10 @@ int answer_in_full(const PoissonOptions& options, std::span<const std::int64_t> 
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
     for (const std::int64_t n : ns)
-        for (const double b : *options.b) answer_count(run, options, n, b, rows);  // Feldman-Cousins's: never refused
+        for (const double b : *options.b)
+            if (const std::string problem = answer_count(run, options, n, estimates_at(options.nuisance, b), rows);
+                !problem.empty())
+                fail_usage("--table: " + problem);
     return run.finish();
 }
 
@@ -37,11 +43,30 @@ void compute_cells(const PoissonOptions& options, const fc::Level& level, std::s
                    std::vector<fc::Interval>& cells) {
     cells.clear();
     for (const std::int64_t n : ns)
-        for (const double b : *options.b) cells.push_back(fc::poisson_interval(n, b, level, options.upper));
+        for (const double b : *options.b)
+            cells.push_back(count_interval(options, fc::Method::fc, n, estimates_at(options.nuisance, b), level));
+}
+
+// Every cell's estimates within the domain, before any is written.
+void check_estimates(const PoissonOptions& options, std::span<const std::int64_t> ns) {
+    if (!options.nuisance.given) return;
+    try {
+        for (const double b : *options.b) {
+            const fc::Nuisance estimates = estimates_at(options.nuisance, b);
+            for (const fc::Level& level : options.levels) fc::check_nuisance(estimates, level);
+            if (fc::upper_ends_fixed(estimates, fc::UpperEnd::fixed)) continue;  // nothing uncertain
+            for (const std::int64_t n : ns)
+                if (n > fc::nuisance_largest_count)
+                    fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
+        }
+    } catch (const std::domain_error& refusal) {
+        fail_usage(std::string("--table: ") + refusal.what());
+    }
 }
 
 int answer_table(const PoissonOptions& options) {
     const std::vector<std::int64_t> ns(options.n->begin(), options.n->end());
+    check_estimates(options, ns);
     const std::vector<double>& bs = *options.b;
     if (options.format == Format::json || (options.format == Format::csv && !options.wide))
         return answer_in_full(options, ns);

@@ -1,0 +1,115 @@
+// fcpoisson with an uncertain background or efficiency, run as a script
+// runs it: the model's doubles in every mode, estimates on a file's lines,
+// the fix per row, and every bad value refused with its name.
+
+#include "fcpoisson_run.hpp"
+#include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fcgauss_test;
+
+const fc::Level ninety = fc::level_with_content(0.9);
+
+fc::Nuisance estimates(double b, double b_sigma, double eff, double eff_sigma) {
+    fc::Nuisance u;
+    u.b = b;
+    u.b_sigma = b_sigma;
+    u.eff = eff;
+    u.eff_sigma = eff_sigma;
+    return u;
+}
+
+TEST(FcpoissonNuisance, IntervalsAreTheModelsWithTheirEstimatesAndFix) {
+    const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "--eff-sigma", "0.2", "1", "0", "4", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "n,b,b_sigma,eff,eff_sigma,cl,lower,upper,fix,nuisance,ordering");
+    EXPECT_EQ(lines[1].substr(0, 17), "1,0,0,1,0.2,0.9,0");
+    const fc::Interval first = fc::poisson_interval(1, estimates(0, 0, 1, 0.2), ninety);
+    EXPECT_EQ(number(fields(lines[1])[6]), first.lower);
+    EXPECT_EQ(number(fields(lines[1])[7]), first.upper);
+    EXPECT_NEAR(first.lower, 0.1056, 5e-5);
+    EXPECT_NEAR(first.upper, 4.6394, 5e-5);
+    EXPECT_EQ(fields(lines[1])[8], "false") << "an uncertain efficiency leaves the ends raw";
+    EXPECT_EQ(fields(lines[2])[9], "gauss");
+}
+
+// A file's line may carry its own estimates; without any uncertainty the
+// interval is the known background's, its fix included, and says so.
+TEST(FcpoissonNuisance, FileLinesCarryTheirOwnEstimates) {
+    const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "--nuisance", "gauss", "-f", "-"},
+                                    input("4 2 0.5 1 0\n3 1\n# a note\n2 1 -1 1 0\n5 1 0 2 0\n2 3 1 1 0 7\n"));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    const auto uncertain = fields(lines[1]);
+    EXPECT_EQ(number(uncertain[7]), fc::poisson_interval(4, estimates(2, 0.5, 1, 0), ninety).upper);
+    EXPECT_NEAR(number(uncertain[7]), 6.9404, 5e-5);
+    EXPECT_EQ(uncertain[8], "false");
+    const auto known = fields(lines[2]);
+    EXPECT_EQ(number(known[7]), fc::poisson_interval(3, 1.0, ninety).upper);
+    EXPECT_EQ(known[8], "true");
+    // a known efficiency scales the mean: the interval of eff mu, over eff
+    const auto scaled = fields(lines[3]);
+    EXPECT_EQ(number(scaled[7]), fc::poisson_interval(5, 1.0, ninety).upper / 2);
+    EXPECT_NE(r.err.find("line 4: b_sigma -1 is not a finite number >= 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 6: 6 values where"), std::string::npos) << r.err;
+}
+
+TEST(FcpoissonNuisance, SensitivityAndTableAreTheModels) {
+    const Outcome s = run_fcpoisson({"--sensitivity", "--cl", "90", "--format", "csv", "--b-sigma", "0.5", "2"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto sl = lines_of(s.out);
+    ASSERT_EQ(sl.size(), 2u);
+    EXPECT_EQ(sl[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,nuisance,ordering");
+    EXPECT_EQ(number(fields(sl[1])[5]), fc::poisson_sensitivity(estimates(2, 0.5, 1, 0), ninety));
+    const Outcome t = run_fcpoisson(
+        {"--table", "--cl", "90", "--format", "csv", "--n", "0:2", "--b", "0,1.5", "--b-sigma", "0.25", "--eff-sigma", "0.1"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    const auto tl = lines_of(t.out);
+    ASSERT_EQ(tl.size(), 7u);
+    for (std::size_t i = 1; i < tl.size(); ++i) {
+        const auto f = fields(tl[i]);
+        const fc::Interval want = fc::poisson_interval(std::atoll(f[0].c_str()), estimates(number(f[1]), 0.25, 1, 0.1), ninety);
+        EXPECT_EQ(number(f[6]), want.lower) << tl[i];
+        EXPECT_EQ(number(f[7]), want.upper) << tl[i];
+    }
+}
+
+TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--b-sigma", "nan", "1", "1"}, 2, "b_sigma \"nan\" is not a finite number"},
+        {{"--eff", "0", "1", "1"}, 1, "eff 0 outside 1e-6 to 1e6"},
+        {{"--b-sigma", "11", "1", "1"}, 1, "b_sigma 11 above 10 b"},
+        {{"--nuisance", "uniform", "1", "1"}, 2, "\"uniform\" is neither gauss nor lognormal"},
+        {{"--ordering", "best", "1", "1"}, 2, "\"best\" is neither integrated nor hill"},
+        {{"--b-sigma", "1", "20000", "1"}, 1, "outside 0 to 1e4"},
+        {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 2, "Feldman-Cousins's (--method fc) alone"},
+        {{"--b-sigma", "1", "--coverage", "--mu", "1", "1"}, 2, "for an uncertain efficiency"},
+        {{"--eff-sigma", "0.1", "--expected", "1"}, 2, "do not belong to --expected"},
+        {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
+        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "1"}, 2, "--table: b_sigma 1 above 10 b"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run_fcpoisson(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
