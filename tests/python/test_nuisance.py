@@ -13,7 +13,7 @@ import numpy as np
 import pytest
 
 import norvex
-from conftest import same_double
+from conftest import run_csv, same_double
 
 
 def assert_same_doubles(got, expected):
@@ -191,3 +191,22 @@ def test_threads_get_each_their_own_interval():
         thread.join()
     for got, expected in zip(together, alone):
         assert_same_doubles(got, expected)
+
+
+@pytest.mark.parametrize("n, b, b_sigma, eff, eff_sigma, nuisance, ordering, raw", [
+    (1, 0.0, 0.0, 1.0, 0.2, "gauss", "integrated", False),
+    (4, 2.0, 0.5, 1.0, 0.0, "gauss", "integrated", False),
+    (3, 1.5, 0.3, 0.7, 0.1, "lognormal", "integrated", False),
+    (2, 1.0, 0.0, 1.2, 0.3, "gauss", "hill", False),
+    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", False),
+    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", True),
+])
+def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisance, ordering, raw):
+    command = [fcpoisson, "--format", "csv", "--b-sigma", repr(b_sigma), "--eff", repr(eff), "--eff-sigma",
+               repr(eff_sigma), "--nuisance", nuisance, "--ordering", ordering, *(["--raw"] if raw else []),
+               str(n), repr(b)]
+    rows, status, stderr = run_csv(command)
+    assert status == 0 and len(rows) == 1, stderr
+    got = norvex.poisson_interval(n, b, fix=not raw, b_sigma=b_sigma, eff=eff, eff_sigma=eff_sigma,
+                                  nuisance=nuisance, ordering=ordering)
+    assert same_double(got.lower, float(rows[0]["lower"])) and same_double(got.upper, float(rows[0]["upper"]))
