@@ -202,7 +202,7 @@ def test_threads_get_each_their_own_interval():
     (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", True),
 ])
 def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisance, ordering, raw):
-    command = [fcpoisson, "--format", "csv", "--b-sigma", repr(b_sigma), "--eff", repr(eff), "--eff-sigma",
+    command = [fcpoisson, "--format", "csv", "--cl", "0.9", "--b-sigma", repr(b_sigma), "--eff", repr(eff), "--eff-sigma",
                repr(eff_sigma), "--nuisance", nuisance, "--ordering", ordering, *(["--raw"] if raw else []),
                str(n), repr(b)]
     rows, status, stderr = run_csv(command)
