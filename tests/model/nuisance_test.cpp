@@ -26,7 +26,7 @@ const Level ninety = level_with_content(0.9);
 
 }  // namespace
 
-// The two cases (90 %, integrated ordering, Gaussian pdfs).
+// Two reference cases (90 %, integrated ordering, Gaussian pdfs), to 4 decimals.
 TEST(NuisanceInterval, TheTwoPublishedCases) {
     Nuisance eff_uncertain;
     eff_uncertain.eff_sigma = 0.2;

@@ -72,7 +72,7 @@ struct Published {
     const char* upper;
 };
 
-// The published values and the exact ones that differ from a
+// The paper's published values and the exact ones that differ from a
 // print or need the exact supremum over b'.
 const Published published[] = {
     {0, 0, "0.6827", "0.00", "1.29"},
