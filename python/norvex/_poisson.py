@@ -29,6 +29,29 @@ ORDERINGS = ("integrated", "hill")
 _KNOWN = {"b_sigma": 0, "eff": 1, "eff_sigma": 0, "nuisance": "gauss", "ordering": "integrated"}
 
 
+# The uncertain estimates, as poisson_interval and poisson_sensitivity
+# both describe them.
+_ESTIMATES_DOC = """\
+b_sigma  the background's standard deviation: 0 (the default, b
+         known) or more, at most 10 b (any at b = 0)
+    eff  the signal efficiency's estimate: from 1e-6 to 1e6, 1 by default
+    eff_sigma  its standard deviation: 0 (the default, eff known) to 10 eff
+    nuisance  how b and eff spread about their estimates: "gauss" (the
+         default: truncated at 0 and renormalised) or "lognormal" (the
+         log-normal of the given mean and standard deviation)
+    ordering  "integrated" (the default: the ratio to q at its best mu)
+         or "hill" (to the likelihood at the estimates); see
+         docs/nuisance.md
+"""
+
+
+def _with_estimates(function):
+    """The function, its docstring's {estimates} line written out."""
+    if function.__doc__:  # python -OO strips docstrings
+        function.__doc__ = function.__doc__.replace("    {estimates}\n", "    " + _ESTIMATES_DOC)
+    return function
+
+
 def _is_default(value, default):
     """A number or a string equal to its default; an array is never one."""
     if isinstance(default, str):
@@ -42,6 +65,7 @@ def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
             choice("ordering", ordering, ORDERINGS))
 
 
+@_with_estimates
 def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
                      eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
@@ -69,16 +93,7 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
          "bayes" (the flat-prior Bayesian upper limit); cls and bayes give
          lower end 0. See docs/limits.md. The others take none of the
          arguments below (ValueError).
-    b_sigma  the background's standard deviation: 0 (the default, b
-         known) or more, at most 10 b (any at b = 0)
-    eff  the signal efficiency's estimate: from 1e-6 to 1e6, 1 by default
-    eff_sigma  its standard deviation: 0 (the default, eff known) to 10 eff
-    nuisance  how b and eff spread about their estimates: "gauss" (the
-         default: truncated at 0 and renormalised) or "lognormal" (the
-         log-normal of the given mean and standard deviation)
-    ordering  "integrated" (the default: the ratio to q at its best mu)
-         or "hill" (to the likelihood at the estimates); see
-         docs/nuisance.md
+    {estimates}
 
     n, b, cl, b_sigma, eff and eff_sigma are each a number, a list or an
     array of any shape; they broadcast together. Returns Interval(lower,
@@ -181,6 +196,7 @@ def _one_level(cl):
     return cl
 
 
+@_with_estimates
 def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, b_sigma: ArrayLike = 0,
                         eff: ArrayLike = 1, eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
                         ordering: str = "integrated") -> Result:
@@ -195,16 +211,7 @@ def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, 
     fix  whether the upper ends summed are the published ones (True) or
          the raw ones (False), as in poisson_interval; raw either way with
          an uncertainty
-    b_sigma  the background's standard deviation: 0 (the default, b
-         known) or more, at most 10 b (any at b = 0)
-    eff  the signal efficiency's estimate: from 1e-6 to 1e6, 1 by default
-    eff_sigma  its standard deviation: 0 (the default, eff known) to 10 eff
-    nuisance  how b and eff spread about their estimates: "gauss" (the
-         default: truncated at 0 and renormalised) or "lognormal" (the
-         log-normal of the given mean and standard deviation)
-    ordering  "integrated" (the default: the ratio to q at its best mu)
-         or "hill" (to the likelihood at the estimates); see
-         docs/nuisance.md
+    {estimates}
 
     b, cl, b_sigma, eff and eff_sigma broadcast together; numbers give a
     float, arrays a float64 array. Each value sums thousands of intervals
