@@ -84,15 +84,6 @@ double log_normal_between(double lo, double width) {
     return std::log1p(-(0.5 * erfc(-lo / std::sqrt(2.0)) + 0.5 * erfc(hi / std::sqrt(2.0))));
 }
 
-namespace {
-
-// One term of lambda: fixed at `value`, or spread.
-struct Term {
-    bool spread;
-    double value;  // when fixed
-    double m, s;   // Gaussian: mean and sd; log-normal: of ln of the quantity
-};
-
 Term term_of(const Spread& spread, double scale) {
     const double m = spread.mean * scale;
     const double s = spread.sigma * scale;
@@ -104,8 +95,6 @@ Term term_of(const Spread& spread, double scale) {
     if (s <= negligible_spread * std::fabs(m)) return {false, truncated_mean(m, s), 0, 0};
     return {true, 0, m, s};
 }
-
-}  // namespace
 
 MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     const Spread eff{nuisance.eff, nuisance.eff_sigma, nuisance.pdf};
@@ -132,7 +121,7 @@ MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     log_z1_ = log_upper_normal_tail(-m1_ / s1_);
     if (!(x.spread && y.spread)) {
         kind_ = Kind::gauss_one;
-        weight_top_ = shift_ + std::max(0.0, m1_);
+        weight_top_ = std::max(0.0, m1_);
         width_ = s1_;
         return;
     }
@@ -146,6 +135,12 @@ MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     const double reach = std::max(0.0, m1_) + std::max(0.0, m2_) + 10 * width_;
     const auto minus_log = [&](double l) { return -log_weight(l); };
     weight_top_ = boost::math::tools::brent_find_minima(minus_log, 0.0, reach, 30).first;
+    // The density rises where the narrower term does, at the narrower
+    // term's scale, which may lie far from its top and far below the
+    // wider term's scale that the quadrature steps by.
+    const double m_narrow = s1_ < s2_ ? m1_ : m2_, s_narrow = std::min(s1_, s2_);
+    for (const double j : {-8.0, -2.0, 0.0, 2.0, 8.0})
+        if (m_narrow + j * s_narrow > 0) rise_marks_.push_back(m_narrow + j * s_narrow);
 }
 
 double MeanLaw::lambda(double x) const {
@@ -154,7 +149,7 @@ double MeanLaw::lambda(double x) const {
         case Kind::lognormal_two:
             return shift_ + scale_ * std::exp(x);
         default:
-            return x;
+            return shift_ + x;
     }
 }
 
@@ -164,7 +159,7 @@ double MeanLaw::x_of_lambda(double l) const {
         case Kind::lognormal_two:
             return l > shift_ ? std::log((l - shift_) / scale_) : -std::numeric_limits<double>::infinity();
         default:
-            return l;
+            return l - shift_;
     }
 }
 
@@ -172,7 +167,7 @@ double MeanLaw::x_lowest() const {
     switch (kind_) {
         case Kind::gauss_one:
         case Kind::gauss_two:
-            return shift_;
+            return 0.0;
         default:
             return -std::numeric_limits<double>::infinity();
     }
@@ -184,9 +179,9 @@ double MeanLaw::x_lowest() const {
 double MeanLaw::log_weight(double x) const {
     switch (kind_) {
         case Kind::gauss_one:
-            return log_normal_density((x - shift_ - m1_) / s1_) - std::log(s1_) - log_z1_;
+            return log_normal_density((x - m1_) / s1_) - std::log(s1_) - log_z1_;
         case Kind::gauss_two: {
-            const double u = x - shift_;
+            const double u = x;
             if (u <= 0) return -std::numeric_limits<double>::infinity();
             // c = (m1 v2 + (u - m2) v1) / v, written so that nothing
             // large cancels when one spread dwarfs the other
@@ -208,7 +203,7 @@ double MeanLaw::peak_width(double top) const {
 }
 
 std::vector<double> MeanLaw::marks_to_step_from(double top) const {
-    if (kind_ == Kind::gauss_one || kind_ == Kind::gauss_two) return {};
+    if (kind_ == Kind::gauss_one || kind_ == Kind::gauss_two) return rise_marks_;
     return {weight_top_, x_of_lambda(top)};
 }
 

@@ -8,7 +8,10 @@
 // b'. A term whose spread is zero (or mu = 0 for the efficiency's) is a
 // fixed value. What is left is integrated in one variable x:
 //   no term uncertain         a point mass at lambda;
-//   one Gaussian term         x = lambda, a truncated Gaussian;
+//   one Gaussian term         x = the term, a truncated Gaussian (its own
+//                             value, not lambda: beside a large fixed
+//                             term a narrow spread would lose its digits
+//                             to lambda's rounding);
 //   two Gaussian terms        x = lambda, their convolution, whose density
 //                             is a Gaussian times a difference of normal
 //                             distribution functions;
@@ -37,6 +40,17 @@ struct Spread {
 double log_normal_density(double z);
 double log_upper_normal_tail(double z);
 double log_normal_between(double lo, double width);
+
+// One term of lambda at a scale (mu for the efficiency, 1 for the
+// background): fixed at `value`, or spread with m and s the mean and sd
+// of a Gaussian, or of ln of the quantity for a log-normal. A Gaussian
+// spread too narrow to move a Poisson probability is fixed at its mean.
+struct Term {
+    bool spread;
+    double value;
+    double m, s;
+};
+Term term_of(const Spread& spread, double scale);
 
 class MeanLaw {
 public:
@@ -72,7 +86,7 @@ private:
     double peak_of(LogF log_f, double top, double step) const;
     double peak_width(double top) const;
     // Log-normal integrands need not be log-concave: their windows reach
-    // past both factors' tops.
+    // past both factors' tops. Two Gaussian terms: where the narrower rises.
     std::vector<double> marks_to_step_from(double top) const;
 
     // For two log-normal terms: the law of b' shifted by eff' mu = e^v mu.
@@ -87,6 +101,7 @@ private:
     Spread b_spread_{0, 0, NuisancePdf::gauss};
     double weight_top_ = 0;
     double width_ = 1;
+    std::vector<double> rise_marks_;  // two Gaussian terms: where the narrower rises
 
     friend struct LawAccess;
 };

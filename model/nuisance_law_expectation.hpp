@@ -191,7 +191,7 @@ double MeanLaw::peak_of(LogF log_f, double top, double step) const {
         const double b = shift_ + m1_ - v;
         const double root = b >= 0 ? 0.5 * (b + std::sqrt(b * b + 4 * n * v))
                                    : 2 * n * v / (std::sqrt(b * b + 4 * n * v) - b);
-        return std::max(shift_, n == 0 ? b : root);
+        return std::max(0.0, (n == 0 ? b : root) - shift_);
     }
     const double x_top = x_of_lambda(top);
     const double lo = std::isfinite(x_top) ? std::min(weight_top_, x_top) : weight_top_ - 10 * width_;
@@ -212,6 +212,7 @@ double MeanLaw::expectation(H h, const std::vector<double>& marks) const {
         return std::exp(w.log_top) * quadrature::integrate_window(f, w, splits);
     }
     for (double m : marks) splits.push_back(x_of_lambda(m));
+    splits.insert(splits.end(), rise_marks_.begin(), rise_marks_.end());
     const auto w = quadrature::window_of([&](double x) { return log_weight(x); }, x_lowest(), weight_top_, width_);
     const auto f = [&](double x) { return h(lambda(x)) * std::exp(log_weight(x) - w.log_top); };
     return std::exp(w.log_top) * quadrature::integrate_window(f, w, splits);

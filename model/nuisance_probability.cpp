@@ -1,3 +1,4 @@
+#include "model/nuisance_count_sum.hpp"
 #include "model/nuisance_law.hpp"
 #include "model/nuisance_model.hpp"
 #include "model/poisson_ratio.hpp"
@@ -29,7 +30,9 @@ double log_poisson(Count n, double lambda) {
     return -poisson::half_deviance(static_cast<double>(n), lambda) - log_factorial_excess(n);
 }
 
+// The sum where it is taken, quadrature elsewhere.
 double log_probability(Count n, double mu, const Nuisance& nuisance) {
+    if (const auto summed = log_probability_by_sum(n, mu, nuisance)) return *summed;
     const MeanLaw law(nuisance, mu);
     const double excess = log_factorial_excess(n);
     const double k = static_cast<double>(n);

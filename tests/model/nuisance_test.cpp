@@ -45,6 +45,7 @@ struct ProbabilityCase {
     brute_nuisance::Case c;
     int n;
     double mu;
+    int parts = 0;  // Simpson's parts where the default falls short
 };
 
 // q against Simpson's rule over the pdfs written out, fine enough for
@@ -59,10 +60,17 @@ TEST(NuisanceProbability, MatchesPlainQuadrature) {
         {{1, 0.3, 2, 0.5, false}, 0, 0.5},    {{3, 0, 1, 0.3, true}, 7, 5.0},
         {{3, 1.0, 1, 0, true}, 2, 1.0},       {{3, 1.0, 1, 0.3, true}, 6, 3.0},
         {{10, 2, 1, 0, false}, 80, 5.0},      {{10, 2, 1, 0.1, false}, 60, 5.0},  // far out: q near 1e-20
+        // a signal mean eff' mu narrow beside a wide background: the law of
+        // lambda rises within a few 1e-6 near eff mu, far from its top
+        {{8.69, 2.49, 0.0087, 2.65e-5, false}, 0, 0.1245, 6000}, {{0, 3, 0.0087, 2.65e-5, false}, 1, 0.1245, 6000},
+        {{0, 3, 0.0087, 2.65e-5, false}, 0, 0.1245, 6000},
+        // a narrow spread beside a large known background, whose rounding
+        // is far coarser than the spread
+        {{799.716, 0, 33.496, 0.42032, false}, 32, 5.1508e-5}, {{799.716, 0, 33.496, 0.42032, false}, 700, 5.1508e-5},
     };
-    for (const auto& [c, n, mu] : cases) {
+    for (const auto& [c, n, mu, parts] : cases) {
         const bool two = c.b_sigma > 0 && c.eff_sigma > 0;
-        const double plain = brute_nuisance::q(n, mu, c, two ? 3000 : 40000);
+        const double plain = brute_nuisance::q(n, mu, c, parts ? parts : two ? 3000 : 40000);
         const double model = nuisance_probability(n, mu, nuisance_of(c));
         EXPECT_NEAR(model / plain, 1.0, two ? 1e-10 : 1e-12)
             << "n " << n << " mu " << mu << " b " << c.b << " +- " << c.b_sigma << " eff " << c.eff << " +- "
