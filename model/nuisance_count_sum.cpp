@@ -1,24 +1,15 @@
 #include "model/nuisance_count_sum.hpp"
 
-#include "model/nuisance_law.hpp"
+#include "model/nuisance_share.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-// For X a Gaussian (m, s) truncated at 0 and renormalised, completing the
-// square in e^-x times its density gives
-//   E[P(k | X)] = e^(-m + s^2/2) / Phi(m/s) * T_k / k!,
-// where T_k is the integral over x >= 0 of x^k times the Gaussian density
-// of mean m' = m - s^2 and sd s:
-//   T_0 = Phi(m'/s),  T_1 = m' T_0 + s phi(m'/s),
-//   T_k = m' T_(k-1) + (k - 1) s^2 T_(k-2).
-// With m' >= 0 every term is positive and each step adds only its
-// rounding. With m' < 0 the recurrence's other solution outgrows T_k by
-// e^(2 tau (sqrt k - sqrt j)) from step j on, tau = -m'/s, and carries
-// each step's rounding with it: the sum is taken only while that factor
-// stays below e^4, and quadrature answers the rest.
+// Each share's probabilities are log-concave in k (a Poisson mixed over a
+// log-concave law), so past their top the rest of a tail is at most the
+// last term times r / (1 - r), r the last ratio: the tails stop there.
 
 namespace fc::nuisance {
 
@@ -27,59 +18,20 @@ namespace {
 // Past this count the sum's n logarithms cost more than the quadrature.
 constexpr Count largest_count_summed = 400;
 
-// The growth of the rounding allowed: e^4, some 1e-14 of the result.
-constexpr double largest_growth_exponent = 4;
+// A tail stops where the rest is below this part of it; and no share is
+// followed past this many terms.
+constexpr double negligible_rest = 1e-18;
+constexpr Count longest_share = 100'000;
 
 using Logs = std::vector<double>;
 
-// ln E[P(k | X)] for k = 0..n, X fixed at `value`.
-Logs fixed_logs(double value, Count n) {
+// ln E[P(k | X)] for k = 0..n; empty where not taken.
+Logs share_logs(const Term& term, Count n) {
+    Share share(term, n);
     Logs logs(static_cast<std::size_t>(n) + 1);
-    for (Count k = 0; k <= n; ++k) logs[static_cast<std::size_t>(k)] = log_poisson(k, value);
+    for (double& l : logs)
+        if (!share.next(&l)) return {};
     return logs;
-}
-
-// ln E[P(k | X)] for k = 0..n, X a truncated Gaussian (m, s); empty where
-// the recurrence would lose digits. The recurrence runs on T_k / k!,
-// scaled back to 1 whenever it nears the ends of the double range.
-Logs spread_logs(double m, double s, Count n) {
-    const double m1 = m - s * s;
-    const double z = m1 / s;
-    // n = 0 is held to n = 1's bound: Phi(m'/s) far out below would cancel
-    // against e^(s^2/2) in the front
-    if (z < 0 && -2 * z * std::sqrt(static_cast<double>(std::max<Count>(n, 1))) > largest_growth_exponent) return {};
-    const double front = -m + 0.5 * s * s - log_upper_normal_tail(-m / s);
-    Logs logs(static_cast<std::size_t>(n) + 1);
-    const double log_t0 = log_upper_normal_tail(-z);
-    logs[0] = front + log_t0;
-    double before = std::exp(log_t0);  // T_0
-    if (n == 0) return logs;
-    double last = m1 * before + s * std::exp(log_normal_density(z));  // T_1
-    if (!(last > 0)) return {};
-    double scale = 0;  // ln of what the two kept terms were divided by
-    logs[1] = front + std::log(last);
-    const double v = s * s;
-    for (Count k = 2; k <= n; ++k) {
-        const double next = (m1 * last + v * before) / static_cast<double>(k);
-        if (!(next > 0)) return {};
-        before = last;
-        last = next;
-        const double log_last = std::log(last);
-        logs[static_cast<std::size_t>(k)] = front + scale + log_last;
-        if (std::fabs(log_last) > 300) {
-            before /= last;
-            last = 1;
-            scale += log_last;
-        }
-    }
-    return logs;
-}
-
-// The term's logs, or empty where they are not taken.
-Logs term_logs(const Spread& spread, double scale, Count n) {
-    const Term term = term_of(spread, scale);
-    if (!term.spread) return fixed_logs(term.value, n);
-    return spread_logs(term.m, term.s, n);
 }
 
 // ln of sum over k of e^(a_k + g_(n-k)).
@@ -94,15 +46,118 @@ double log_convolution(const Logs& a, const Logs& g, Count n) {
     return top + std::log(sum);
 }
 
+// One share's probabilities p_k for k = 0..n, and, when asked, on through
+// its tail until the rest is negligible. Below each prefix[k] = p_0 + ... +
+// p_k, and suffix[k] = p_k + ... to the end.
+struct ShareTable {
+    std::vector<double> p, prefix, suffix;
+    bool taken = true;
+
+    ShareTable(const Term& term, Count n, bool with_tail) {
+        Share share(term, n);
+        double log_p = 0, tail = 0;
+        for (Count k = 0;; ++k) {
+            if (k > longest_share || !share.next(&log_p)) {
+                taken = false;
+                return;
+            }
+            const double v = std::exp(log_p);
+            p.push_back(v);
+            if (k < n) continue;
+            if (!with_tail && k == n) break;
+            tail += v;
+            const double r = k > 0 && p[p.size() - 2] > 0 ? v / p[p.size() - 2] : 1.0;
+            if (v == 0 || (k > n && r < 1 && v * r / (1 - r) <= negligible_rest * tail)) break;
+        }
+        prefix.resize(p.size());
+        suffix.resize(p.size() + 1, 0.0);
+        double sum = 0;
+        for (std::size_t k = 0; k < p.size(); ++k) prefix[k] = sum += p[k];
+        for (std::size_t k = p.size(); k-- > 0;) suffix[k] = suffix[k + 1] + p[k];
+    }
+
+    // p_lo + ... + p_hi, from the side that keeps its digits
+    double between(Count lo, Count hi) const {
+        if (hi < lo) return 0.0;
+        const auto l = static_cast<std::size_t>(lo), h = static_cast<std::size_t>(hi);
+        if (hi - lo < 16) {
+            double sum = 0;
+            for (std::size_t k = l; k <= h; ++k) sum += p[k];
+            return sum;
+        }
+        if (prefix[h] <= suffix[l]) return prefix[h] - (l > 0 ? prefix[l - 1] : 0.0);
+        return suffix[l] - suffix[h + 1];
+    }
+};
+
+struct Shares {
+    ShareTable signal, background;
+    bool taken() const { return signal.taken && background.taken; }
+};
+
+Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
+    return {ShareTable(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), n, with_tail),
+            ShareTable(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n, with_tail)};
+}
+
+bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
+    if (nuisance.pdf != NuisancePdf::gauss || largest > largest_count_summed) return false;
+    // the probabilities are summed from doubles that underflow below 1e-308
+    return !level || std::min(level->cl, level->alpha) > 1e-200;
+}
+
+// P(lo <= N <= hi): the pairs of shares k + j in that range.
+double count_between(Count lo, Count hi, const Shares& s) {
+    double sum = 0;
+    for (Count k = 0; k <= hi; ++k)
+        sum += s.signal.p[static_cast<std::size_t>(k)] * s.background.between(std::max<Count>(0, lo - k), hi - k);
+    return sum;
+}
+
+// P(N >= c), the shares having their tails.
+double count_at_least(Count c, const Shares& s) {
+    const auto& a = s.signal;
+    const auto& g = s.background;
+    double sum = a.suffix[std::min(static_cast<std::size_t>(c), a.p.size())];
+    for (Count k = 0; k < c && static_cast<std::size_t>(k) < a.p.size(); ++k)
+        sum += a.p[static_cast<std::size_t>(k)] * g.suffix[std::min(static_cast<std::size_t>(c - k), g.p.size())];
+    return sum;
+}
+
 }  // namespace
 
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance) {
-    if (nuisance.pdf != NuisancePdf::gauss || n > largest_count_summed) return std::nullopt;
-    const Logs signal = term_logs({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu, n);
+    if (!summed(n, nuisance, nullptr)) return std::nullopt;
+    const Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), n);
     if (signal.empty()) return std::nullopt;
-    const Logs background = term_logs({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0, n);
+    const Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n);
     if (background.empty()) return std::nullopt;
     return log_convolution(signal, background, n);
+}
+
+std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance) {
+    if (!summed(k, nuisance, nullptr)) return std::nullopt;
+    const Shares s = shares(k, mu, nuisance, false);
+    if (!s.taken()) return std::nullopt;
+    return std::min(1.0, count_between(0, k, s));
+}
+
+std::optional<double> membership_margin_by_sum(Count a, Count c, double mu, const Nuisance& nuisance,
+                                               const Level& level) {
+    if (!summed(c, nuisance, &level)) return std::nullopt;
+    if (level.cl < 0.5) {
+        const Shares s = shares(c, mu, nuisance, false);
+        if (!s.taken()) return std::nullopt;
+        return level.cl - count_between(a + 1, c - 1, s);
+    }
+    const Shares below = shares(c, mu, nuisance, false);
+    if (!below.taken()) return std::nullopt;
+    const double at_most_a = count_between(0, a, below);
+    const double under_c = count_between(0, c - 1, below);
+    if (under_c <= 0.5) return at_most_a + (1 - under_c) - level.alpha;
+    const Shares tails = shares(c, mu, nuisance, true);
+    if (!tails.taken()) return std::nullopt;
+    return at_most_a + count_at_least(c, tails) - level.alpha;
 }
 
 }  // namespace fc::nuisance

@@ -1,6 +1,7 @@
 #pragma once
 
-// ln q(n | mu) for Gaussian spreads as a finite sum, without quadrature.
+// q(n | mu) and its tails for Gaussian spreads as finite sums, without
+// quadrature.
 // A Poisson count of lambda = eff' mu + b' is the sum of two independent
 // counts, of means eff' mu and b', so
 //   q(n | mu) = sum over k of E[P(k | eff' mu)] E[P(n - k | b')],
@@ -17,5 +18,13 @@ namespace fc::nuisance {
 // pdf, a count past the size at which quadrature is the cheaper, or a
 // spread whose recurrence would lose digits (see the source).
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance);
+
+// P(N <= k | mu), and the membership margin cl - P(a < N < c | mu), by
+// sums over the two shares, or nothing where they are not taken (also
+// for a level whose smaller side is below 1e-200, whose sums would
+// underflow).
+std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance);
+std::optional<double> membership_margin_by_sum(Count a, Count c, double mu, const Nuisance& nuisance,
+                                               const Level& level);
 
 }  // namespace fc::nuisance

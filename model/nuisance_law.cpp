@@ -50,9 +50,14 @@ double log_normal_density(double z) { return -0.5 * z * z - log_sqrt_2pi; }
 double log_upper_normal_tail(double z) {
     if (z < -5) return std::log1p(-0.5 * erfc(-z / std::sqrt(2.0)));
     if (z < 35) return std::log(0.5 * erfc(z / std::sqrt(2.0)));
+    return log_upper_normal_tail_scaled(z) - 0.5 * z * z;
+}
+
+double log_upper_normal_tail_scaled(double z) {
+    if (z < 35) return std::log(0.5 * erfc(z / std::sqrt(2.0))) + 0.5 * z * z;
     const double r = 1 / (z * z);
     const double series = 1 - r * (1 - 3 * r * (1 - 5 * r * (1 - 7 * r * (1 - 9 * r * (1 - 11 * r)))));
-    return -0.5 * z * z - std::log(z) - log_sqrt_2pi + std::log(series);
+    return -std::log(z) - log_sqrt_2pi + std::log(series);
 }
 
 namespace {

@@ -39,6 +39,9 @@ struct Spread {
 // Phi(lo + width) - Phi(lo) for width > 0, each keeping its digits far out.
 double log_normal_density(double z);
 double log_upper_normal_tail(double z);
+// ln Phi(-z) + z^2 / 2 for z >= 0, which keeps its digits where both
+// terms are large.
+double log_upper_normal_tail_scaled(double z);
 double log_normal_between(double lo, double width);
 
 // One term of lambda at a scale (mu for the efficiency, 1 for the

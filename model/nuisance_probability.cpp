@@ -41,6 +41,7 @@ double log_probability(Count n, double mu, const Nuisance& nuisance) {
 }
 
 double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, const Level& level) {
+    if (const auto summed = membership_margin_by_sum(a, c, mu, nuisance, level)) return *summed;
     const MeanLaw law(nuisance, mu);
     const double negligible = negligible_tail(level);
     const std::vector<double> marks{static_cast<double>(a), static_cast<double>(c)};
@@ -57,6 +58,7 @@ double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, 
 }
 
 double count_at_most(Count k, double mu, const Nuisance& nuisance) {
+    if (const auto summed = count_at_most_by_sum(k, mu, nuisance)) return *summed;
     const MeanLaw law(nuisance, mu);
     const auto at_most = [&](double lambda) { return poisson::count_at_most(k, lambda); };
     return law.expectation(at_most, {static_cast<double>(k)});

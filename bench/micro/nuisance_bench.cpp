@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace {
 
 fc::Nuisance both_uncertain(double b) {
@@ -16,11 +18,17 @@ fc::Nuisance both_uncertain(double b) {
     return u;
 }
 
+// Each call's efficiency differs in its last digits, so that none reuses
+// the denominators an earlier one found: one interval as a user's first.
 void nuisance_interval(benchmark::State& state) {
     const auto n0 = state.range(0);
     const double b = static_cast<double>(state.range(1));
     const fc::Level level = fc::level_with_content(0.9);
-    for (auto _ : state) benchmark::DoNotOptimize(fc::poisson_interval(n0, both_uncertain(b), level));
+    fc::Nuisance u = both_uncertain(b);
+    for (auto _ : state) {
+        u.eff = std::nextafter(u.eff, 2.0);
+        benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
+    }
 }
 BENCHMARK(nuisance_interval)->Args({0, 0})->Args({3, 1})->Args({5, 3})->Args({10, 5})->Args({20, 10})
     ->Unit(benchmark::kMillisecond);

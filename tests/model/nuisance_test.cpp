@@ -100,6 +100,7 @@ struct BeltCase {
     int n0;
     double top, step;
     int stretches;  // of membership, islands included
+    int parts = 0;  // Simpson's parts where the default falls short
 };
 
 // The interval against the plain construction: every stretch of mu
@@ -114,11 +115,14 @@ TEST(NuisanceInterval, MatchesThePlainConstruction) {
         {{2.5, 0.25, 1, 0, false}, 0, 4, 0.01, 2},  // an island above the first stretch
         {{0.5, 0.2, 2, 0.3, true}, 2, 6, 0.02, 1},
         {{1, 0.3, 1, 0.1, false}, 2, 7, 0.05, 1},
+        // spreads wide enough that the truncation at 0 shapes the law
+        {{0, 2.0, 1, 0, false}, 3, 10, 0.02, 1},
+        {{0, 0, 1, 0.8, false}, 2, 12, 0.05, 1, 1600},
     };
     double largest = 0;
-    for (const auto& [c, n0, top, step, count] : cases) {
+    for (const auto& [c, n0, top, step, count, parts] : cases) {
         const bool two = c.b_sigma > 0 && c.eff_sigma > 0;
-        const brute_nuisance::Belt belt(c, 0.9, two ? 60 : 200);
+        const brute_nuisance::Belt belt(c, 0.9, parts ? parts : two ? 60 : 200);
         const auto stretches = belt.stretches(n0, top, step);
         ASSERT_EQ(static_cast<int>(stretches.size()), count) << "n0 " << n0 << " b " << c.b;
         std::cout << "n0 " << n0 << " b " << c.b << ": " << stretches.front().first << " " << stretches.back().second << "\n";
