@@ -76,7 +76,7 @@ private:
         const double offset = denominator(n) - log_d0_;
         const double sign = n > n0_ ? 1.0 : -1.0;  // D rises through the tie above n0, falls below
         const auto d = [&](double mu) {
-            return sign * (log_probability(n, mu, nuisance_) - log_probability(n0_, mu, nuisance_) - offset);
+            return sign * (log_probability_ratio(n, n0_, mu, nuisance_) - offset);
         };
         const double at_0 = d(0.0);
         if (at_0 >= 0) return 0.0;

@@ -127,12 +127,21 @@ double count_at_least(Count c, const Shares& s) {
 }  // namespace
 
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance) {
-    if (!summed(n, nuisance, nullptr)) return std::nullopt;
-    const Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), n);
+    const auto both = log_probabilities_by_sum(n, n, mu, nuisance);
+    if (!both) return std::nullopt;
+    return both->first;
+}
+
+// One pair of shares' logs serves both counts.
+std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count m, double mu,
+                                                                  const Nuisance& nuisance) {
+    const Count top = std::max(n, m);
+    if (!summed(top, nuisance, nullptr)) return std::nullopt;
+    const Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), top);
     if (signal.empty()) return std::nullopt;
-    const Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n);
+    const Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), top);
     if (background.empty()) return std::nullopt;
-    return log_convolution(signal, background, n);
+    return std::pair{log_convolution(signal, background, n), log_convolution(signal, background, m)};
 }
 
 std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance) {

@@ -11,6 +11,7 @@
 #include "model/nuisance_model.hpp"
 
 #include <optional>
+#include <utility>
 
 namespace fc::nuisance {
 
@@ -18,6 +19,10 @@ namespace fc::nuisance {
 // pdf, a count past the size at which quadrature is the cheaper, or a
 // spread whose recurrence would lose digits (see the source).
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance);
+
+// ln q(n | mu) and ln q(m | mu) together, for the price of the larger.
+std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count m, double mu,
+                                                                  const Nuisance& nuisance);
 
 // P(N <= k | mu), and the membership margin cl - P(a < N < c | mu), by
 // sums over the two shares, or nothing where they are not taken (also

@@ -19,6 +19,9 @@ double log_poisson(Count n, double lambda);
 // ln q(n | mu).
 double log_probability(Count n, double mu, const Nuisance& nuisance);
 
+// ln q(n | mu) - ln q(m | mu).
+double log_probability_ratio(Count n, Count m, double mu, const Nuisance& nuisance);
+
 // cl - P(a < N < c | mu) under the nuisance, computed from whichever side
 // of the probability keeps its digits.
 double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, const Level& level);

@@ -40,6 +40,11 @@ double log_probability(Count n, double mu, const Nuisance& nuisance) {
     return law.log_expectation(log_h, k);
 }
 
+double log_probability_ratio(Count n, Count m, double mu, const Nuisance& nuisance) {
+    if (const auto both = log_probabilities_by_sum(n, m, mu, nuisance)) return both->first - both->second;
+    return log_probability(n, mu, nuisance) - log_probability(m, mu, nuisance);
+}
+
 double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, const Level& level) {
     if (const auto summed = membership_margin_by_sum(a, c, mu, nuisance, level)) return *summed;
     const MeanLaw law(nuisance, mu);

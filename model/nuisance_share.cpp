@@ -58,8 +58,7 @@ bool Share::next(double* log_p) {
     const Count k = k_++;
     switch (way_) {
         case Way::fixed:
-            *log_p = log_poisson(k, value_);
-            return true;
+            return fixed(k, log_p);
         case Way::forward:
             return forward(k, log_p);
         case Way::backward:
@@ -67,6 +66,20 @@ bool Share::next(double* log_p) {
         default:
             return false;
     }
+}
+
+// ln P(k | value) = ln P(k - 1 | value) + ln value - ln k, from ln P(0) =
+// -value: a logarithm a step where the closed form takes two, and the
+// steps' rounding below 1e-13 of the result by k = 400.
+bool Share::fixed(Count k, double* log_p) {
+    if (k == 0) {
+        log_value_ = std::log(value_);
+        last_ = -value_;
+    } else {
+        last_ += log_value_ - std::log(static_cast<double>(k));
+    }
+    *log_p = last_;
+    return true;
 }
 
 // The terms divided by u_0, scaled back to 1 before they near the ends of

@@ -24,12 +24,13 @@ public:
 private:
     enum class Way { fixed, forward, backward, none };
 
+    bool fixed(Count k, double* log_p);
     bool forward(Count k, double* log_p);
     bool backward(Count k, double* log_p);
     void find_ratios(Count through);
 
     Way way_;
-    double value_ = 0;               // fixed
+    double value_ = 0, log_value_ = 0;  // fixed
     double m1_ = 0, s_ = 0, tau_ = 0;  // m' = m - s^2, s, tau = -m'/s
     double log_zero_ = 0;            // ln E[P(0 | X)]
     double before_ = 0, last_ = 0, scale_ = 0;  // forward: two terms, ln of their divisor
