@@ -88,7 +88,9 @@ private:
             at_lo = at_hi;
             hi *= 2;
             at_hi = d(hi);
-            if (!std::isfinite(hi)) throw std::domain_error("no tie between counts " + std::to_string(n0_) + " and " + std::to_string(n));
+            // Far out both probabilities vanish and their ratio is lost:
+            // no tie was met where the counts still had digits
+            if (!std::isfinite(hi) || std::isnan(at_hi)) no_tie(n);
         }
         // At mu = 0 a count the background alone cannot give has ln q = -inf.
         for (double below = hi; !std::isfinite(at_lo);) {
@@ -105,13 +107,21 @@ private:
         return find_root(d, lo, hi, at_lo, at_hi);
     }
 
+    [[noreturn]] void no_tie(Count n) const {
+        throw std::domain_error("counts " + std::to_string(n) + " and " + std::to_string(n0_) +
+                                " never rank equally for these uncertainties and this ordering: " +
+                                (n < n0_ ? "the lower" : "the higher") +
+                                " ranks first at every mean, and no interval is built from such ranks" + hint());
+    }
+
     // Not decreasing in n on either side of n0, tie(n0 - 1) <= tie(n0 + 1),
     // within the roots' tolerance.
     void check_order(Count n, double t) const {
         const auto slack = [](double x) { return 1e-10 * std::max(1.0, x); };
         const auto out_of_order = [&]() {
             throw std::domain_error("the ratio ordering's ties are out of order in n at n = " + std::to_string(n) +
-                                    " for these uncertainties: no interval can be built from them");
+                                    " for these uncertainties: the acceptance sets are not runs of counts, and no "
+                                    "interval is built from them" + hint());
         };
         const auto after = ties_.upper_bound(n);
         if (after != ties_.end() && (after->first > n0_) == (n > n0_) && after->second < t - slack(t)) out_of_order();
@@ -126,6 +136,14 @@ private:
                 if (below > above + slack(above)) out_of_order();
             }
         }
+    }
+
+    // Hill's denominator P(n | b) below b is narrower than an uncertain
+    // background's q(n | 0): there the ratio dips between counts.
+    std::string hint() const {
+        return nuisance_.ordering == NuisanceOrdering::hill && nuisance_.b_sigma > 0
+                   ? " (Hill's ordering with an uncertain background, n0 below b; the integrated ordering answers)"
+                   : "";
     }
 
     Count n0_;
