@@ -208,7 +208,7 @@ double MeanLaw::peak_width(double top) const {
 }
 
 std::vector<double> MeanLaw::marks_to_step_from(double top) const {
-    if (kind_ == Kind::gauss_one || kind_ == Kind::gauss_two) return rise_marks_;
+    if (kind_ == Kind::gauss_one || kind_ == Kind::gauss_two) return {};
     return {weight_top_, x_of_lambda(top)};
 }
 

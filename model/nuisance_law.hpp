@@ -89,7 +89,7 @@ private:
     double peak_of(LogF log_f, double top, double step) const;
     double peak_width(double top) const;
     // Log-normal integrands need not be log-concave: their windows reach
-    // past both factors' tops. Two Gaussian terms: where the narrower rises.
+    // past both factors' tops.
     std::vector<double> marks_to_step_from(double top) const;
 
     // For two log-normal terms: the law of b' shifted by eff' mu = e^v mu.

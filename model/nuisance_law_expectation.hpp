@@ -180,7 +180,9 @@ double MeanLaw::log_expectation(LogH log_h, double top) const {
     const double step = peak_width(top);
     const auto w = quadrature::window_of(log_f, x_lowest(), peak_of(log_f, top, step), step, marks_to_step_from(top));
     const auto f = [&](double x) { return std::exp(log_f(x) - w.log_top); };
-    return w.log_top + std::log(quadrature::integrate_window(f, w));
+    // split where the narrower of two Gaussian terms rises, if that lies
+    // where the integrand counts (marks would stretch the window to it)
+    return w.log_top + std::log(quadrature::integrate_window(f, w, rise_marks_));
 }
 
 template <class LogF>

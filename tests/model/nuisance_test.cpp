@@ -67,6 +67,10 @@ TEST(NuisanceProbability, MatchesPlainQuadrature) {
         // a narrow spread beside a large known background, whose rounding
         // is far coarser than the spread
         {{799.716, 0, 33.496, 0.42032, false}, 32, 5.1508e-5}, {{799.716, 0, 33.496, 0.42032, false}, 700, 5.1508e-5},
+        // past the counts summed, two Gaussian terms by quadrature: the law
+        // of lambda rises within the narrow background's spread just below
+        // the count, where eff' mu is cut at 0
+        {{500, 0.5, 1, 0.5, false}, 450, 100, 6000},
     };
     for (const auto& [c, n, mu, parts] : cases) {
         const bool two = c.b_sigma > 0 && c.eff_sigma > 0;
