@@ -24,6 +24,11 @@ double erfc(double x) { return boost::math::erfc(x, in_double()); }
 // the term's mean), and double precision could not resolve its density.
 constexpr double negligible_spread = 1e-10;
 
+// A spread this small moves lambda by less than 1e-150: its square, which
+// the recurrences and densities need, would underflow, and a count of so
+// small a mean takes its probability from the first order, the mean.
+constexpr double negligible_scale = 1e-150;
+
 // The spread of a log-normal whose own mean and sd are m and s: ln of it
 // has sd sqrt(ln(1 + s^2/m^2)) and mean ln m - that sd^2 / 2.
 struct LogSpread {
@@ -97,7 +102,7 @@ Term term_of(const Spread& spread, double scale) {
         const LogSpread log = log_spread(spread.mean, spread.sigma);
         return {true, 0, log.mean, log.sigma};
     }
-    if (s <= negligible_spread * std::fabs(m)) return {false, truncated_mean(m, s), 0, 0};
+    if (s <= negligible_spread * std::fabs(m) || s < negligible_scale) return {false, truncated_mean(m, s), 0, 0};
     return {true, 0, m, s};
 }
 

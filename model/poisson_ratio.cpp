@@ -84,7 +84,9 @@ double count_at_most(Count k, double s, double negligible) {
     if (k < 0) return 0.0;
     const double a = static_cast<double>(k) + 1;
     if (a - 1 < s && tail_vanishes(a - 1, s, negligible)) return 0.0;
-    if (s == 0) return 1.0;
+    // the rest lies below the least double: 1 exactly (where Boost's
+    // incomplete gamma function overflows for a large a and a tiny s)
+    if (s == 0 || (a > s && tail_vanishes(a, s, 0.0))) return 1.0;
     if (near_the_mean(a, s)) return s >= a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
     return boost::math::gamma_q(a, s, in_double());
 }
@@ -93,6 +95,7 @@ double count_at_least(Count k, double s, double negligible) {
     if (k <= 0) return 1.0;
     const double a = static_cast<double>(k);
     if (a > s && tail_vanishes(a, s, negligible)) return 0.0;
+    if (a - 1 < s && tail_vanishes(a - 1, s, 0.0)) return 1.0;
     if (near_the_mean(a, s)) return s < a ? smaller_tail(a, s) : 1 - smaller_tail(a, s);
     return boost::math::gamma_p(a, s, in_double());
 }

@@ -139,6 +139,22 @@ TEST(NuisanceInterval, MatchesThePlainConstruction) {
     std::cout << "largest difference from the plain construction: " << largest << "\n";
 }
 
+// Estimates and spreads near the least double answer as their limit, a
+// known background of 0 (a subnormal background and spread looped without
+// end; a spread too small to square underflowed the sums).
+TEST(NuisanceInterval, TinyEstimatesAnswerAsTheirLimit) {
+    const Interval limit = poisson_interval(1, 0.0, ninety, UpperEnd::raw);
+    const double tiny[][2] = {{5e-324, 5e-323}, {1e-300, 1e-300}, {0, 1e-200}};
+    for (const auto& [b, b_sigma] : tiny) {
+        Nuisance u;
+        u.b = b;
+        u.b_sigma = b_sigma;
+        const Interval got = poisson_interval(1, u, ninety);
+        EXPECT_NEAR(got.lower, limit.lower, 1e-9) << "b " << b << " +- " << b_sigma;
+        EXPECT_NEAR(got.upper, limit.upper, 1e-9 * limit.upper) << "b " << b << " +- " << b_sigma;
+    }
+}
+
 TEST(NuisanceInterval, RefusesWhatLiesOutsideItsDomain) {
     const auto refused = [](Nuisance u, std::int64_t n0 = 1) {
         EXPECT_THROW(poisson_interval(n0, u, ninety), std::domain_error);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -54,3 +55,22 @@ TEST(PoissonRatio, CountsBelowTheBackgroundTieAtZero) {
 }
 
 }  // namespace
+
+// Tails whose other side lies below the least double are exactly 0 or 1,
+// for any count: Boost's incomplete gamma function overflowed at a large
+// count and a tiny mean.
+TEST(PoissonRatio, TailsBeyondTheLeastDoubleAreExact) {
+    struct Case {
+        std::int64_t k;
+        double s;
+        double at_most, at_least;
+    };
+    const Case cases[] = {
+        {10000, 1e-300, 1.0, 0.0}, {10000, 5e-324, 1.0, 0.0}, {1, 1e-300, 1.0, 0.0},
+        {0, 800.0, 0.0, 1.0},      {3, 2000.0, 0.0, 1.0},
+    };
+    for (const auto& [k, s, at_most, at_least] : cases) {
+        EXPECT_EQ(fc::poisson::count_at_most(k, s), at_most) << "k " << k << " s " << s;
+        EXPECT_EQ(fc::poisson::count_at_least(k + 1, s), at_least) << "k " << k << " s " << s;
+    }
+}
