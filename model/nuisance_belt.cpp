@@ -161,4 +161,12 @@ Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& lev
     return {walk::lower_end(belt), walk::upper_end(belt)};
 }
 
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level) {
+    return walk::lower_end(NuisanceBelt(n0, nuisance, level));
+}
+
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level) {
+    return walk::upper_end(NuisanceBelt(n0, nuisance, level));
+}
+
 }  // namespace fc::nuisance

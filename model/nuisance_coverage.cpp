@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 
 // The coverage at a true mu when the experiment's efficiency estimate is
@@ -37,30 +36,45 @@ double estimate_cdf(double x, const Nuisance& truth) {
     return std::exp(nuisance::log_normal_between(-e / s, x / s) - log_z);
 }
 
-struct Ends {
-    double lower, upper;
-};
-
-Ends ends_at(std::int64_t n, double x, const Nuisance& truth, const Level& level) {
+Nuisance reported_with(double x, const Nuisance& truth) {
     Nuisance reported = truth;
     reported.eff = x;
-    const Interval i = nuisance::uncertain_interval(n, reported, level);
-    return {i.lower, i.upper};
+    return reported;
 }
 
-// The estimate at which end(x) = mu, end decreasing in x, within
-// [lo, hi]; lo or hi when mu lies beyond end's range there.
+// Where an end, decreasing in the estimate x, passes mu within [lo, hi]:
+// for the lower end the least x whose end is at most mu, for the upper
+// end the greatest x whose end is at least mu (hi, or lo, when mu lies
+// beyond the end's range there; an end equal to mu holds it). Searched
+// down from hi, doubling the step up to half the estimate, so that the
+// small estimates, whose
+// intervals are long and slow (or, for a spread several times the
+// estimate, beyond the model's reach), are met only where the crossing
+// lies among them.
+enum class Side { lower, upper };
+
 template <class End>
-double crossing(End end, double mu, double lo, double hi) {
-    const double at_lo = end(lo) - mu, at_hi = end(hi) - mu;
-    if (at_lo <= 0) return lo;
-    if (at_hi >= 0) return hi;
-    // to 1e-7 in the estimate: its pdf is near 2, so 1e-7 of coverage at most
-    boost::math::tools::eps_tolerance<double> tolerance(24);
-    std::uintmax_t iterations = 100;
-    const auto f = [&](double x) { return end(x) - mu; };
-    const auto r = boost::math::tools::toms748_solve(f, lo, hi, at_lo, at_hi, tolerance, iterations);
-    return 0.5 * (r.first + r.second);
+double crossing(End end, Side side, double mu, double lo, double hi) {
+    // past the crossing, going down: the lower end above mu, the upper at or above it
+    const auto past = [&](double at) { return side == Side::lower ? at > 0 : at >= 0; };
+    const double at_hi = end(hi) - mu;
+    if (past(at_hi)) return hi;
+    double above = hi, at_above = at_hi;
+    for (double step = (hi - lo) / 64;; step *= 2) {
+        const double x = std::max({lo, 0.5 * above, above - step});
+        const double at_x = end(x) - mu;
+        if (past(at_x)) {
+            // to 1e-7 in the estimate: its pdf is near 2, so 1e-7 of coverage at most
+            boost::math::tools::eps_tolerance<double> tolerance(24);
+            std::uintmax_t iterations = 100;
+            const auto f = [&](double y) { return end(y) - mu; };
+            const auto r = boost::math::tools::toms748_solve(f, x, above, at_x, at_above, tolerance, iterations);
+            return 0.5 * (r.first + r.second);
+        }
+        if (x == lo) return lo;
+        above = x;
+        at_above = at_x;
+    }
 }
 
 }  // namespace
@@ -86,14 +100,9 @@ double poisson_coverage(double mu, const Nuisance& truth, const Level& level) {
     for (std::int64_t n = first; n <= last; ++n) {
         const double p = mean > 0 ? boost::math::pdf(counts, static_cast<double>(n)) : (n == 0 ? 1.0 : 0.0);
         if (p < 1e-12) continue;
-        std::map<double, Ends> known;  // both roots meet the same estimates at lo and hi
-        const auto ends = [&](double x) {
-            const auto found = known.find(x);
-            return found != known.end() ? found->second : known.emplace(x, ends_at(n, x, truth, level)).first->second;
-        };
-        const auto lower = [&](double x) { return ends(x).lower; };
-        const auto upper = [&](double x) { return ends(x).upper; };
-        const double from = crossing(lower, mu, lo, hi), to = crossing(upper, mu, lo, hi);
+        const auto lower = [&](double x) { return nuisance::uncertain_lower_end(n, reported_with(x, truth), level); };
+        const auto upper = [&](double x) { return nuisance::uncertain_upper_end(n, reported_with(x, truth), level); };
+        const double from = crossing(lower, Side::lower, mu, lo, hi), to = crossing(upper, Side::upper, mu, lo, hi);
         if (to > from) sum += p * (estimate_cdf(to, truth) - estimate_cdf(from, truth));
     }
     return sum;

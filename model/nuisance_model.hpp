@@ -46,4 +46,8 @@ namespace fc::nuisance {
 // The interval with either uncertainty above zero, its ends raw; no checks.
 Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level);
 
+// Each end alone, where the other may cost more or lie beyond reach.
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level);
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level);
+
 }  // namespace fc::nuisance

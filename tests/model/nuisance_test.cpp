@@ -220,3 +220,22 @@ TEST(NuisanceCoverage, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
     const PoissonCoverage known(0.0, ninety, UpperEnd::raw, 4.0);
     for (const double mu : {0.5, 2.5}) EXPECT_NEAR(poisson_coverage(mu, truth, ninety), known.at(mu), 1e-5) << mu;  // 3.4e-6 left out below 4.5 sigma
 }
+
+// The coverage curve of eff = 1 +- 0.2, b = 0 at 90 % is computed at every
+// mean (it was refused: its search met estimates near 0.1, whose spread
+// of twice the estimate lies beyond the model's reach), and at mu = 2 it
+// agrees with a plain midpoint rule over the estimate (8000 parts from 0.02
+// to 2.8, each interval computed whole, no roots): 0.956534, which moved
+// by 7e-5 from 2000 parts, so good to about 5e-6.
+TEST(NuisanceCoverage, TheCurveOfAnUncertainEfficiencyIsComputedAtEveryMean) {
+    Nuisance truth;
+    truth.eff_sigma = 0.2;
+    for (const double mu : {0.0, 0.25, 1.0, 2.0, 3.0, 5.0, 5.5, 5.75}) {
+        const double c = poisson_coverage(mu, truth, ninety);
+        EXPECT_GT(c, 0.9) << mu;  // over-covers: the known behaviour of integrating the efficiency out
+        EXPECT_LT(c, 1.0) << mu;
+        if (mu == 2.0) {
+            EXPECT_NEAR(c, 0.956534, 2e-5);
+        }
+    }
+}
