@@ -131,7 +131,7 @@ MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     log_z1_ = log_upper_normal_tail(-m1_ / s1_);
     if (!(x.spread && y.spread)) {
         kind_ = Kind::gauss_one;
-        weight_top_ = std::max(0.0, m1_);
+        weight_top_ = std::max(0.0, m1_) - m1_;
         width_ = s1_;
         return;
     }
@@ -158,6 +158,8 @@ double MeanLaw::lambda(double x) const {
         case Kind::lognormal_one:
         case Kind::lognormal_two:
             return shift_ + scale_ * std::exp(x);
+        case Kind::gauss_one:
+            return shift_ + m1_ + x;
         default:
             return shift_ + x;
     }
@@ -168,6 +170,8 @@ double MeanLaw::x_of_lambda(double l) const {
         case Kind::lognormal_one:
         case Kind::lognormal_two:
             return l > shift_ ? std::log((l - shift_) / scale_) : -std::numeric_limits<double>::infinity();
+        case Kind::gauss_one:
+            return l - shift_ - m1_;
         default:
             return l - shift_;
     }
@@ -176,6 +180,7 @@ double MeanLaw::x_of_lambda(double l) const {
 double MeanLaw::x_lowest() const {
     switch (kind_) {
         case Kind::gauss_one:
+            return -m1_;
         case Kind::gauss_two:
             return 0.0;
         default:
@@ -189,7 +194,7 @@ double MeanLaw::x_lowest() const {
 double MeanLaw::log_weight(double x) const {
     switch (kind_) {
         case Kind::gauss_one:
-            return log_normal_density((x - m1_) / s1_) - std::log(s1_) - log_z1_;
+            return log_normal_density(x / s1_) - std::log(s1_) - log_z1_;
         case Kind::gauss_two: {
             const double u = x;
             if (u <= 0) return -std::numeric_limits<double>::infinity();

@@ -8,10 +8,10 @@
 // b'. A term whose spread is zero (or mu = 0 for the efficiency's) is a
 // fixed value. What is left is integrated in one variable x:
 //   no term uncertain         a point mass at lambda;
-//   one Gaussian term         x = the term, a truncated Gaussian (its own
-//                             value, not lambda: beside a large fixed
-//                             term a narrow spread would lose its digits
-//                             to lambda's rounding);
+//   one Gaussian term         x = the term less its mean, a truncated
+//                             Gaussian (not lambda: a narrow spread would
+//                             lose its digits to the rounding of lambda
+//                             or of the term's own mean);
 //   two Gaussian terms        x = lambda, their convolution, whose density
 //                             is a Gaussian times a difference of normal
 //                             distribution functions;

@@ -193,7 +193,7 @@ double MeanLaw::peak_of(LogF log_f, double top, double step) const {
         const double b = shift_ + m1_ - v;
         const double root = b >= 0 ? 0.5 * (b + std::sqrt(b * b + 4 * n * v))
                                    : 2 * n * v / (std::sqrt(b * b + 4 * n * v) - b);
-        return std::max(0.0, (n == 0 ? b : root) - shift_);
+        return std::max(0.0, (n == 0 ? b : root) - shift_) - m1_;
     }
     const double x_top = x_of_lambda(top);
     const double lo = std::isfinite(x_top) ? std::min(weight_top_, x_top) : weight_top_ - 10 * width_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 using namespace fc;
 
@@ -208,6 +209,17 @@ TEST(NuisanceSensitivity, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
     u.b = 1.5;
     u.b_sigma = 1e-6;
     EXPECT_NEAR(poisson_sensitivity(u, ninety), poisson_sensitivity(1.5, ninety, UpperEnd::raw), 1e-5);
+}
+
+// A background whose spread reaches counts past 1e4 is refused before any
+// interval is summed (it summed 1e4 of them first, for hours).
+TEST(NuisanceSensitivity, RefusesABackgroundReachingPastTheCounts) {
+    for (const auto& [b, b_sigma] : {std::pair{1e4, 1e5}, std::pair{1e4, 1e3}, std::pair{0.0, 5e4}}) {
+        Nuisance u;
+        u.b = b;
+        u.b_sigma = b_sigma;
+        EXPECT_THROW(poisson_sensitivity(u, ninety), std::domain_error) << b << " +- " << b_sigma;
+    }
 }
 
 // Coverage under an efficiency known to 1e-3: the estimates drawn about
