@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 // Each share's probabilities are log-concave in k (a Poisson mixed over a
@@ -124,24 +125,30 @@ double count_at_least(Count c, const Shares& s) {
     return sum;
 }
 
+// Both shares' logs for k = 0..top, or nothing where either is not taken.
+std::optional<std::pair<Logs, Logs>> both_share_logs(Count top, double mu, const Nuisance& nuisance) {
+    if (!summed(top, nuisance, nullptr)) return std::nullopt;
+    Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), top);
+    if (signal.empty()) return std::nullopt;
+    Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), top);
+    if (background.empty()) return std::nullopt;
+    return std::pair{std::move(signal), std::move(background)};
+}
+
 }  // namespace
 
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance) {
-    const auto both = log_probabilities_by_sum(n, n, mu, nuisance);
-    if (!both) return std::nullopt;
-    return both->first;
+    const auto logs = both_share_logs(n, mu, nuisance);
+    if (!logs) return std::nullopt;
+    return log_convolution(logs->first, logs->second, n);
 }
 
 // One pair of shares' logs serves both counts.
 std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count m, double mu,
                                                                   const Nuisance& nuisance) {
-    const Count top = std::max(n, m);
-    if (!summed(top, nuisance, nullptr)) return std::nullopt;
-    const Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), top);
-    if (signal.empty()) return std::nullopt;
-    const Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), top);
-    if (background.empty()) return std::nullopt;
-    return std::pair{log_convolution(signal, background, n), log_convolution(signal, background, m)};
+    const auto logs = both_share_logs(std::max(n, m), mu, nuisance);
+    if (!logs) return std::nullopt;
+    return std::pair{log_convolution(logs->first, logs->second, n), log_convolution(logs->first, logs->second, m)};
 }
 
 std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance) {

@@ -14,6 +14,8 @@
 #include "model/poisson.hpp"
 #include "model/poisson_nuisance.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -45,16 +47,25 @@ struct NuisanceChoice {
     }
 };
 
+// The leading inputs followed by the uncertain estimates, in the order
+// the kernels read them.
+template <std::size_t N>
+std::array<Input, N + 3> with_estimates(const std::array<Input, N>& leading, py::handle b_sigma, py::handle eff,
+                                        py::handle eff_sigma) {
+    std::array<Input, N + 3> inputs{};
+    std::copy(leading.begin(), leading.end(), inputs.begin());
+    inputs[N] = {"b_sigma", b_sigma, mean_problem};
+    inputs[N + 1] = {"eff", eff, positive_problem};
+    inputs[N + 2] = {"eff_sigma", eff_sigma, mean_problem};
+    return inputs;
+}
+
 // With both sigmas zero the model gives the known-background interval of
 // the mean eff mu, so the defaults give today's doubles.
 py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
                             py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
-    const std::array<Input, 6> inputs{{{"n", n, count_problem},
-                                       {"b", b, background_problem},
-                                       {"cl", cl, level_problem},
-                                       {"b_sigma", b_sigma, mean_problem},
-                                       {"eff", eff, positive_problem},
-                                       {"eff_sigma", eff_sigma, mean_problem}}};
+    const auto inputs = with_estimates<3>({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}},
+                                          b_sigma, eff, eff_sigma);
     return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
                                             const std::array<double, 6>& in, std::array<double, 2>& out) {
         const fc::Interval interval = fc::poisson_interval(
@@ -71,11 +82,7 @@ py::object poisson_table(py::handle n, py::handle b, py::handle cl, bool fix) {
 
 py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
                                py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
-    const std::array<Input, 5> inputs{{{"b", b, background_problem},
-                                       {"cl", cl, level_problem},
-                                       {"b_sigma", b_sigma, mean_problem},
-                                       {"eff", eff, positive_problem},
-                                       {"eff_sigma", eff_sigma, mean_problem}}};
+    const auto inputs = with_estimates<2>({{{"b", b, background_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
     return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
                                             const std::array<double, 5>& in, std::array<double, 1>& out) {
         out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper)};
