@@ -33,7 +33,7 @@ double estimate_cdf(double x, const Nuisance& truth) {
     }
     // truncated at 0: (Phi((x - e) / s) - Phi(-e / s)) / Phi(e / s)
     const double log_z = nuisance::log_upper_normal_tail(-e / s);
-    return std::exp(nuisance::log_normal_between(-e / s, x / s) - log_z);
+    return std::exp(nuisance::log_normal_between(-e / s, (x - e) / s, x / s) - log_z);
 }
 
 Nuisance reported_with(double x, const Nuisance& truth) {

@@ -75,8 +75,7 @@ double log1m_exp(double d) { return d > -0.6931471805599453 ? std::log(-std::exp
 // Both in one tail, the difference is taken in that tail, which keeps the
 // digits of the smaller of the two; a narrow one is the density at its
 // middle times the width, by Taylor's series.
-double log_normal_between(double lo, double width) {
-    const double hi = lo + width;
+double log_normal_between(double lo, double hi, double width) {
     const double mid = lo + 0.5 * width;
     if (width * (1 + std::fabs(mid)) <= 1e-2) {
         const double m2 = mid * mid, w2 = width * width;
@@ -198,14 +197,17 @@ double MeanLaw::log_weight(double x) const {
         case Kind::gauss_two: {
             const double u = x;
             if (u <= 0) return -std::numeric_limits<double>::infinity();
-            // c = (m1 v2 + (u - m2) v1) / v, written so that nothing
-            // large cancels when one spread dwarfs the other
+            // x's mean c and u - x's mean u - c, each written so that
+            // nothing large cancels when one spread dwarfs the other: the
+            // narrower term's end of [0, u], where the mass lies, keeps
+            // its digits however far u lies out in the wider one
             const double v1 = s1_ * s1_, v2 = s2_ * s2_, v = v1 + v2;
             const double big_s = std::sqrt(v);
             const double tau = s1_ * s2_ / big_s;
             const double c = (m1_ * v2 + (u - m2_) * v1) / v;
+            const double c_rest = (m2_ * v1 + (u - m1_) * v2) / v;
             return log_normal_density((u - m1_ - m2_) / big_s) - std::log(big_s) +
-                   log_normal_between(-c / tau, u / tau) - log_z1_ - log_z2_;
+                   log_normal_between(-c / tau, c_rest / tau, u / tau) - log_z1_ - log_z2_;
         }
         default:
             return log_normal_density((x - m1_) / s1_) - std::log(s1_);

@@ -42,7 +42,10 @@ double log_upper_normal_tail(double z);
 // ln Phi(-z) + z^2 / 2 for z >= 0, which keeps its digits where both
 // terms are large.
 double log_upper_normal_tail_scaled(double z);
-double log_normal_between(double lo, double width);
+// ln P(lo <= Z <= hi) for a standard normal Z, given both ends and their
+// distance, each computed on its own: lo + width may lose the digits of
+// hi where both are large.
+double log_normal_between(double lo, double hi, double width);
 
 // One term of lambda at a scale (mu for the efficiency, 1 for the
 // background): fixed at `value`, or spread with m and s the mean and sd

@@ -23,6 +23,15 @@ namespace quadrature {
 // falling: what lies there cannot show in a double.
 inline constexpr double negligible_log = 46;
 inline constexpr double tolerance = 1e-13;
+
+// A log integrand whose top lies at L carries the rounding of some ulps
+// of |L| into every value of f: far in a tail, where ln q runs to -1e6,
+// that is 1e-10 of f, and q is known to that (ln q to 1e-16 of itself),
+// no better. The tolerance there is the rounding's, not a goal no sum of
+// such values can meet.
+inline double tolerance_at(double log_top) {
+    return std::max(tolerance, 8 * std::numeric_limits<double>::epsilon() * std::fabs(log_top));
+}
 inline constexpr unsigned max_depth = 16;
 
 // One Gauss-Kronrod rule over [lo, hi], with its error estimate.
@@ -137,7 +146,7 @@ Window window_of(LogF logf, double lowest, double top, double width, std::vector
 // The integral of f over the window, piece by piece between its splits
 // and the extra ones given.
 template <class F>
-double integrate_window(F f, const Window& w, const std::vector<double>& extra = {}) {
+double integrate_window(F f, const Window& w, const std::vector<double>& extra = {}, double relative_tolerance = tolerance) {
     std::vector<double> points{w.lo, w.hi};
     for (double x : w.splits) points.push_back(x);
     for (double x : extra) points.push_back(x);
@@ -153,7 +162,7 @@ double integrate_window(F f, const Window& w, const std::vector<double>& extra =
         value[i] = rule(f, points[i], points[i + 1], &error[i]);
         size += std::fabs(value[i]);
     }
-    const double share = tolerance * size / static_cast<double>(pieces);
+    const double share = relative_tolerance * size / static_cast<double>(pieces);
     Budget budget{rules_per_integral};
     double sum = 0;
     for (std::size_t i = 0; i < pieces; ++i)
@@ -174,7 +183,7 @@ double MeanLaw::log_expectation(LogH log_h, double top) const {
         const double peak = quadrature::top_between(log_f, std::min(weight_top_, v_top) - step, std::max(weight_top_, v_top) + step, step);
         const auto w = quadrature::window_of(log_f, x_lowest(), peak, step, {weight_top_, v_top});
         const auto f = [&](double v) { return std::exp(log_f(v) - w.log_top); };
-        return w.log_top + std::log(quadrature::integrate_window(f, w));
+        return w.log_top + std::log(quadrature::integrate_window(f, w, {}, quadrature::tolerance_at(w.log_top)));
     }
     const auto log_f = [&](double x) { return log_h(lambda(x)) + log_weight(x); };
     const double step = peak_width(top);
@@ -182,7 +191,7 @@ double MeanLaw::log_expectation(LogH log_h, double top) const {
     const auto f = [&](double x) { return std::exp(log_f(x) - w.log_top); };
     // split where the narrower of two Gaussian terms rises, if that lies
     // where the integrand counts (marks would stretch the window to it)
-    return w.log_top + std::log(quadrature::integrate_window(f, w, rise_marks_));
+    return w.log_top + std::log(quadrature::integrate_window(f, w, rise_marks_, quadrature::tolerance_at(w.log_top)));
 }
 
 template <class LogF>

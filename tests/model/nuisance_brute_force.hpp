@@ -31,9 +31,14 @@ inline double simpson(const std::function<double(double)>& f, double lo, double 
     return sum * h / 3;
 }
 
+// Past a thousand counts in long double: at tens of thousands the
+// exponent's terms run to 1e5, whose rounding in double would be 1e-11
+// of the probability.
 inline double poisson(int n, double lambda) {
     if (lambda <= 0) return n == 0 ? 1.0 : 0.0;
-    return std::exp(n * std::log(lambda) - lambda - std::lgamma(n + 1.0));
+    if (n <= 1000) return std::exp(n * std::log(lambda) - lambda - std::lgamma(n + 1.0));
+    const long double l = lambda;
+    return static_cast<double>(std::exp(n * std::log(l) - l - std::lgamma(n + 1.0L)));
 }
 
 inline double normal(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * M_PI); }

@@ -83,6 +83,24 @@ TEST(NuisanceProbability, MatchesPlainQuadrature) {
     }
 }
 
+// Far out in a wide efficiency (counts near 3e4, mu near 4e5) a narrow
+// background moves lambda only by its mean: to first order exactly, the
+// rest within its variance over the efficiency's, some 1e-13 here. The
+// convolution's density lost 1e-11 of its digits in the wide term's
+// rounding there, and the quadrature refused the case.
+TEST(NuisanceProbability, ANarrowBackgroundBesideAWideEfficiencyCountsByItsMean) {
+    const double b_sigma = 0.0130586;
+    const double b_mean = b_sigma * std::sqrt(2 / M_PI);  // half-normal
+    const brute_nuisance::Case at_mean{b_mean, 0, 0.0167545, 0.0695697, false};
+    for (const double mu : {4.1e5, 4.2e5, 1e6}) {
+        const double plain = brute_nuisance::q(32788, mu, at_mean, 400000);
+        Nuisance u = nuisance_of(at_mean);
+        u.b = 0;
+        u.b_sigma = b_sigma;
+        EXPECT_NEAR(nuisance_probability(32788, mu, u) / plain, 1.0, 1e-11) << "mu " << mu;
+    }
+}
+
 // Without uncertainties the known-background computation answers, fix
 // included, for the mean eff mu.
 TEST(NuisanceInterval, WithoutUncertaintyIsTheKnownBackgroundsBitForBit) {
@@ -123,6 +141,9 @@ TEST(NuisanceInterval, MatchesThePlainConstruction) {
         // spreads wide enough that the truncation at 0 shapes the law
         {{0, 2.0, 1, 0, false}, 3, 10, 0.02, 1},
         {{0, 0, 1, 0.8, false}, 2, 12, 0.05, 1, 1600},
+        // an efficiency spread past its estimate: the walk starts where
+        // counts near 1e5 meet mu near 1, ln q near -1e6 (refused once)
+        {{0, 0, 1, 1.5, false}, 5, 24, 0.05, 1, 1600},
     };
     double largest = 0;
     for (const auto& [c, n0, top, step, count, parts] : cases) {
