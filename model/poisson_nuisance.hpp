@@ -12,6 +12,7 @@
 #include "model/poisson.hpp"
 
 #include <cstdint>
+#include <memory>
 
 namespace fc {
 
@@ -74,11 +75,28 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
 
 namespace fc {
 
-// The coverage at a true mu for an uncertain efficiency (the background
-// known): the probability that the interval holds mu when n ~ Poisson(eff
-// mu + b) with the true eff and b of `truth`, and the experiment's
-// efficiency estimate is drawn from truth's pdf about the true eff (with
-// truth's eff_sigma). An integral over the estimates to about 1e-5.
+// The coverage at a true mu for one uncertain estimate, the efficiency's
+// or the background's (the other known): the probability that the
+// interval holds mu when n ~ Poisson(eff mu + b) with the true eff and b of
+// `truth`, and the experiment's estimate is drawn from truth's pdf about
+// the truth (with truth's spread). An integral over the estimate, to
+// about 1e-5 for the efficiency and 1e-4 for the background.
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
+
+// The same at many mu: what does not depend on mu (each count's upper ends
+// across the background estimates) is computed once and kept.
+class NuisanceCoverage {
+public:
+    NuisanceCoverage(const Nuisance& truth, const Level& level);
+    ~NuisanceCoverage();
+    NuisanceCoverage(NuisanceCoverage&&) noexcept;
+    double at(double mu) const;
+
+private:
+    struct Profiles;
+    Nuisance truth_;
+    Level level_;
+    std::unique_ptr<Profiles> profiles_;
+};
 
 }  // namespace fc

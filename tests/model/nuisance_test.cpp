@@ -272,3 +272,41 @@ TEST(NuisanceCoverage, TheCurveOfAnUncertainEfficiencyIsComputedAtEveryMean) {
         }
     }
 }
+
+// An uncertain background: as its spread vanishes the coverage is the
+// known background's, raw (the estimate's whole range then gives the
+// known interval).
+TEST(NuisanceCoverage, AnUncertainBackgroundMeetsTheKnownAsTheSpreadVanishes) {
+    Nuisance truth;
+    truth.b = 3;
+    truth.b_sigma = 1e-3;
+    const PoissonCoverage known(3.0, ninety, UpperEnd::raw, 4.0);
+    const NuisanceCoverage coverage(truth, ninety);
+    for (const double mu : {0.5, 1.0, 2.5}) EXPECT_NEAR(coverage.at(mu), known.at(mu), 1e-6) << mu;
+}
+
+// b = 3 +- 1 at 90 % against a plain midpoint rule over the background
+// estimate (6000 parts over 6 standard deviations each side, every
+// interval computed whole at each part's middle): 0.9245913, 0.9195496,
+// 0.9293576, 0.9131459 at mu = 0, 1, 2, 5, which moved by 1.8e-4 from 200
+// parts, so good to about 1e-5. The raw upper end jumps up as the
+// estimate grows (an island born above it): taking the estimates that
+// cover mu as one run between two roots gave 0.91848 at mu = 1.
+TEST(NuisanceCoverage, AnUncertainBackgroundMatchesAPlainRuleOverTheEstimate) {
+    Nuisance truth;
+    truth.b = 3;
+    truth.b_sigma = 1;
+    const NuisanceCoverage coverage(truth, ninety);
+    const std::pair<double, double> grid[] = {{0, 0.9245913}, {1, 0.9195496}, {2, 0.9293576}, {5, 0.9131459}};
+    for (const auto& [mu, plain] : grid) EXPECT_NEAR(coverage.at(mu), plain, 5e-5) << mu;
+    EXPECT_EQ(coverage.at(1.0), poisson_coverage(1.0, truth, ninety));
+}
+
+TEST(NuisanceCoverage, OneUncertainEstimateAtATime) {
+    Nuisance both;
+    both.b = 3;
+    both.b_sigma = 1;
+    both.eff_sigma = 0.1;
+    EXPECT_THROW(NuisanceCoverage(both, ninety), std::domain_error);
+    EXPECT_THROW(NuisanceCoverage(Nuisance{}, ninety), std::domain_error);
+}

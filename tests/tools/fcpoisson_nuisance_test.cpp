@@ -86,6 +86,32 @@ TEST(FcpoissonNuisance, SensitivityAndTableAreTheModels) {
     }
 }
 
+// The coverage for either uncertain estimate, the model's doubles at
+// each mu of the list.
+TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
+    struct Case {
+        std::vector<std::string> args;
+        fc::Nuisance truth;
+    };
+    const Case cases[] = {
+        {{"--b-sigma", "0.5", "2"}, estimates(2, 0.5, 1, 0)},
+        {{"--eff-sigma", "0.2", "0"}, estimates(0, 0, 1, 0.2)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--coverage", "--cl", "90", "--format", "csv", "--mu", "0,1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run_fcpoisson(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,mu,coverage,fix,nuisance,ordering");
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const auto f = fields(lines[i]);
+            EXPECT_EQ(number(f[6]), fc::poisson_coverage(number(f[5]), c.truth, ninety)) << lines[i];
+        }
+    }
+}
+
 TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
     struct Case {
         std::vector<std::string> args;
@@ -100,7 +126,8 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--ordering", "best", "1", "1"}, 2, "\"best\" is neither integrated nor hill"},
         {{"--b-sigma", "1", "20000", "1"}, 1, "outside 0 to 1e4"},
         {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 2, "Feldman-Cousins's (--method fc) alone"},
-        {{"--b-sigma", "1", "--coverage", "--mu", "1", "1"}, 2, "for an uncertain efficiency"},
+        {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
+        {{"--eff", "2", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff-sigma", "0.1", "--expected", "1"}, 2, "do not belong to --expected"},
         {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
         {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "1"}, 2, "--table: b_sigma 1 above 10 b"},

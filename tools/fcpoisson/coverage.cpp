@@ -22,14 +22,15 @@ fc::PoissonCoverage method_coverage(const PoissonOptions& options, fc::Method me
                                [&](std::int64_t n) { return fc::method_interval(method, n, b, level, options.upper); });
 }
 
-// With an uncertain efficiency: the coverage at each mu of the list, the
-// experiment's estimate drawn about the true efficiency.
+// With an uncertain efficiency or background: the coverage at each mu
+// of the list, the experiment's estimate drawn about the truth.
 std::string nuisance_coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     const fc::Nuisance truth = estimates_at(options.nuisance, b);
-    for (const fc::Level& level : options.levels)
+    for (const fc::Level& level : options.levels) {
+        const fc::NuisanceCoverage coverage(truth, level);
         for (const double mu : *options.mu)
-            add_method_row(rows, options, fc::Method::fc, level.cl, {mu, fc::poisson_coverage(mu, truth, level)},
-                           false);
+            add_method_row(rows, options, fc::Method::fc, level.cl, {mu, coverage.at(mu)}, false);
+    }
     return "";
 }
 

@@ -114,7 +114,7 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
 }
 
 // The estimates' options answer intervals, tables, sensitivities and,
-// for an uncertain efficiency, the coverage at a list of mu; Feldman-
+// for one uncertain estimate, the coverage at a list of mu; Feldman-
 // Cousins's alone.
 void check_nuisance_combination(const PoissonOptions& o) {
     if (o.mode == Mode::acceptance || o.mode == Mode::expected)
@@ -122,10 +122,10 @@ void check_nuisance_combination(const PoissonOptions& o) {
     if (o.methods_given && (o.methods.size() != 1 || !has_fc(o)))
         fail_usage("an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
     if (o.mode == Mode::coverage && !o.mu)
-        fail_usage("--coverage with an uncertain efficiency is computed at each mu of --mu LIST");
-    if (o.mode == Mode::coverage && !(o.nuisance.spread.eff_sigma > 0 && o.nuisance.spread.b_sigma == 0))
-        fail_usage("--coverage under a nuisance is computed for an uncertain efficiency (--eff-sigma above 0) "
-                   "with the background known (no --b-sigma)");
+        fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
+    if (o.mode == Mode::coverage && (o.nuisance.spread.eff_sigma > 0) == (o.nuisance.spread.b_sigma > 0))
+        fail_usage("--coverage under a nuisance is computed for one uncertain estimate at a time: --eff-sigma or "
+                   "--b-sigma above 0, not both");
 }
 
 // What each mode takes, and nothing else.
