@@ -2,8 +2,7 @@
 // at 90 %: with the uncertainty (the estimate drawn about the truth) at
 // the means given, or, with `known`, today's known-efficiency coverage on
 // a grid of 0.005. Writes "mu,coverage" lines for docs/nuisance_coverage.gp;
-// a command, run by hand (the uncertain points take most of a minute
-// each).
+// a command, run by hand (the uncertain curve takes about a minute).
 
 #include "model/poisson.hpp"
 #include "model/poisson_nuisance.hpp"
@@ -22,9 +21,10 @@ int main(int argc, char** argv) {
     }
     fc::Nuisance truth;
     truth.eff_sigma = 0.2;
+    const fc::NuisanceCoverage coverage(truth, level);
     for (int i = 1; i < argc; ++i) {
         const double mu = std::atof(argv[i]);
-        if (std::printf("%g,%.9f\n", mu, fc::poisson_coverage(mu, truth, level)) < 0 || std::fflush(stdout) != 0) return 1;
+        if (std::printf("%g,%.9f\n", mu, coverage.at(mu)) < 0 || std::fflush(stdout) != 0) return 1;
     }
     return 0;
 }

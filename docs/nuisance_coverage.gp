@@ -4,7 +4,7 @@
 # gnuplot -e "known='known.csv'; nuisance='docs/nuisance_coverage.csv'; out='docs'" docs/nuisance_coverage.gp
 # with known.csv from `build/bench/nuisance_coverage_curve known` (a second)
 # and the uncertain points kept in docs/nuisance_coverage.csv, from
-# `build/bench/nuisance_coverage_curve 0.25 0.5 ...` (minutes a point).
+# `build/bench/nuisance_coverage_curve 0.25 0.5 ...` (a minute for the curve).
 
 set terminal svg size 1000,600 dynamic font "sans,11" background "white"
 set datafile separator ","

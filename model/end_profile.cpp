@@ -14,13 +14,10 @@ bool rises(double from, double to) { return to > from + 1e-9 * std::max(1.0, std
 
 }  // namespace
 
-EndProfile::EndProfile(End end, double lo, double hi, int samples, double jump_width)
+EndProfile::EndProfile(End end, const std::vector<double>& xs, double jump_width)
     : end_(std::move(end)), jump_width_(jump_width) {
-    points_.push_back({lo, end_(lo), false});
-    for (int i = 1; i <= samples; ++i) {
-        const double x = i == samples ? hi : lo + (hi - lo) * i / samples;
-        add_gap(points_, {x, end_(x), false});
-    }
+    points_.push_back(at(xs.front()));
+    for (std::size_t i = 1; i < xs.size(); ++i) add_gap(points_, at(xs[i]));
     while (halve_hidden_jumps()) {
     }
 }

@@ -23,9 +23,9 @@ class EndProfile {
 public:
     using End = std::function<double(double)>;
 
-    // `samples` + 1 points evenly over [lo, hi]; a jump is located to
-    // within `jump_width`.
-    EndProfile(End end, double lo, double hi, int samples, double jump_width);
+    // Read at the points `xs` (sorted) and wherever the gaps between them
+    // need it; a jump is located to within `jump_width`.
+    EndProfile(End end, const std::vector<double>& xs, double jump_width);
 
     // Where end(x) >= mu, sorted and disjoint.
     std::vector<Stretch> reaching(double mu) const;

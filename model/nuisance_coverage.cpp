@@ -2,13 +2,14 @@
 #include "model/nuisance_law.hpp"
 #include "model/nuisance_model.hpp"
 
+#include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/poisson.hpp>
-#include <boost/math/tools/roots.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 // The coverage at a true mu when one estimate, the efficiency's or the
@@ -18,12 +19,14 @@
 // probability of X_n from the estimate's distribution function. An
 // integral over the estimates, not toys.
 //
-// An interval shrinks as the efficiency estimate grows (the mean eff mu
-// is what the count measures), so there X_n runs between two roots in x,
-// where the lower end, and where the upper end, passes mu. As the
-// background estimate grows the raw upper end falls but jumps up where an
-// island is born above it, so X_n may be several stretches: there each
-// end is read across the estimates and every jump located (EndProfile).
+// X_n need not be one run of estimates. As the background estimate
+// grows the raw upper end falls, but jumps up where an island is born
+// above it; as the efficiency estimate grows an interval mostly shrinks
+// (the mean eff mu is what the count measures), but its lower end jumps
+// up where the lowest of its stretches of mu vanishes (n = 10, b = 0,
+// eff_sigma = 0.2: 4.509 at eff = 1.030, 4.919 at 1.035). So each end is
+// read across the estimates, every jump located (EndProfile), and X_n
+// taken stretch by stretch.
 
 namespace fc {
 
@@ -54,14 +57,19 @@ double estimate_cdf(double x, const Estimate& e) {
     return std::exp(nuisance::log_normal_between(-m / s, (x - m) / s, x / s) - log_z);
 }
 
-// The estimates up to `reach` standard deviations (of ln x for the
-// log-normal) from the truth, and no lower than `floor`.
-Stretch estimates_within(const Estimate& e, double reach, double floor) {
+// The estimate below which lies p of its probability.
+double estimate_quantile(double p, const Estimate& e) {
+    const boost::math::normal_distribution<double> z;
+    const double m = e.truth, s = e.sigma;
     if (e.pdf == NuisancePdf::lognormal) {
-        const double v = std::sqrt(std::log1p((e.sigma / e.truth) * (e.sigma / e.truth)));
-        return {std::max(floor, e.truth * std::exp(-reach * v)), e.truth * std::exp(reach * v)};
+        const double v = std::sqrt(std::log1p((s / m) * (s / m)));
+        return std::exp(std::log(m) - 0.5 * v * v + v * boost::math::quantile(z, p));
     }
-    return {std::max(floor, e.truth - reach * e.sigma), e.truth + reach * e.sigma};
+    // truncated at 0: of the Gaussian, the part P(Z > -m / s) above 0;
+    // each half from its own tail, which keeps its digits
+    const double kept = boost::math::cdf(boost::math::complement(z, -m / s));
+    if (p <= 0.5) return m + s * boost::math::quantile(z, boost::math::cdf(z, -m / s) + p * kept);
+    return m + s * boost::math::quantile(boost::math::complement(z, (1 - p) * kept));
 }
 
 Nuisance reported_with(double x, const Nuisance& truth) {
@@ -70,89 +78,63 @@ Nuisance reported_with(double x, const Nuisance& truth) {
     return reported;
 }
 
-// Where an end, decreasing in the estimate x, passes mu within [lo, hi]:
-// for the lower end the least x whose end is at most mu, for the upper
-// end the greatest x whose end is at least mu (hi, or lo, when mu lies
-// beyond the end's range there; an end equal to mu holds it). Searched
-// down from hi, doubling the step up to half the estimate, so that the
-// small estimates, whose intervals are long and slow (or, for a spread
-// several times the estimate, beyond the model's reach), are met only
-// where the crossing lies among them.
-enum class Side { lower, upper };
-
-template <class End>
-double crossing(End end, Side side, double mu, double lo, double hi) {
-    // past the crossing, going down: the lower end above mu, the upper at or above it
-    const auto past = [&](double at) { return side == Side::lower ? at > 0 : at >= 0; };
-    const double at_hi = end(hi) - mu;
-    if (past(at_hi)) return hi;
-    double above = hi, at_above = at_hi;
-    for (double step = (hi - lo) / 64;; step *= 2) {
-        const double x = std::max({lo, 0.5 * above, above - step});
-        const double at_x = end(x) - mu;
-        if (past(at_x)) {
-            if (side == Side::lower && at_above == 0) at_above = -1;
-            // to 1e-7 in the estimate: its pdf is near 2, so 1e-7 of coverage at most
-            boost::math::tools::eps_tolerance<double> tolerance(24);
-            std::uintmax_t iterations = 100;
-            // a lower end equal to mu holds it: not zero, where the
-            // solver would stop, but below (at mu = 0 it is 0 over a run)
-            const auto f = [&](double y) {
-                const double at = end(y) - mu;
-                return side == Side::lower && at == 0 ? -1.0 : at;
-            };
-            const auto r = boost::math::tools::toms748_solve(f, x, above, at_x, at_above, tolerance, iterations);
-            return 0.5 * (r.first + r.second);
-        }
-        if (x == lo) return lo;
-        above = x;
-        at_above = at_x;
-    }
-}
-
-// Estimates 4.5 standard deviations below the truth are left out: they
-// hold less than 4e-6 (their intervals, for an estimate near zero, are
-// long and slow to compute); the far side holds less than 1e-18 beyond 9.
-std::vector<Stretch> efficiencies_covering(std::int64_t n, double mu, const Nuisance& truth, const Level& level) {
+// The estimates read: every quarter standard deviation (at most 200
+// steps: a wide log-normal reaches thousands of deviations) from the one
+// below which lies 1e-7 of their probability to the one above which does,
+// and 49 evenly in probability, so that no gap holds more than a 48th of
+// it. A jump hidden in a gap where the end falls steeply (a lower end
+// near a small efficiency, as 1/eff) can outrun the slopes' test:
+// evenly in probability alone, gaps 3 deviations wide in the far tail
+// missed one worth 1.4e-4 of coverage. An efficiency estimate must be
+// above 0. (Leaving out efficiencies whose spread is above ten times the
+// estimate, the model's own domain, left out 7 % of them at eff = 1 +- 5.)
+std::vector<double> estimates_read(const Nuisance& truth) {
     const Estimate e = varying(truth);
-    const double lo = estimates_within(e, 4.5, e.sigma / 10 * (1 + 1e-9)).from;
-    const double hi = estimates_within(e, 9, 0).to;
-    const auto lower = [&](double x) { return nuisance::uncertain_lower_end(n, reported_with(x, truth), level); };
-    const auto upper = [&](double x) { return nuisance::uncertain_upper_end(n, reported_with(x, truth), level); };
-    const double from = crossing(lower, Side::lower, mu, lo, hi), to = crossing(upper, Side::upper, mu, lo, hi);
-    if (to > from) return {{from, to}};
-    return {};
+    constexpr int gaps = 48;
+    constexpr double tail = 1e-7;
+    std::vector<double> read;
+    for (int i = 0; i <= gaps; ++i) read.push_back(estimate_quantile(tail + (1 - 2 * tail) * i / gaps, e));
+    read.front() = std::max(read.front(), truth.b_sigma > 0 ? 0.0 : 1e-9 * std::min(e.truth, e.sigma));
+    const double lo = read.front(), hi = read.back();
+    const int quarters = static_cast<int>(std::min(200.0, std::ceil(4 * (hi - lo) / e.sigma)));
+    for (int i = 1; i < quarters; ++i) read.push_back(lo + (hi - lo) * i / quarters);
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    return read;
 }
 
-// Within 6 standard deviations (1e-9 beyond each side).
-Stretch background_range(const Nuisance& truth) { return estimates_within(varying(truth), 6, 0); }
+// Both ends of n's interval across the estimates, their jumps located to
+// 1e-9 of the range read. They do not depend on mu, and are kept for
+// every mu asked.
+struct CountEnds {
+    EndProfile lower, upper;
+};
 
-// The upper end of n's interval across the background estimates, read
-// every quarter deviation, its jumps located to 1e-9 of the range. It
-// does not depend on mu, and is kept for every mu asked.
-EndProfile upper_ends(std::int64_t n, const Nuisance& truth, const Level& level) {
-    const Stretch range = background_range(truth);
+CountEnds ends_across_estimates(std::int64_t n, const Nuisance& truth, const Level& level) {
+    const std::vector<double> read = estimates_read(truth);
+    const double jump_width = 1e-9 * (read.back() - read.front());
+    const auto lower = [n, truth, level](double x) {
+        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level);
+    };
     const auto upper = [n, truth, level](double x) {
         return nuisance::uncertain_upper_end(n, reported_with(x, truth), level);
     };
-    const int samples = static_cast<int>(std::clamp(std::ceil(4.0 * (range.to - range.from) / truth.b_sigma), 16.0, 2000.0));
-    return EndProfile(upper, range.from, range.to, samples, 1e-9 * (range.to - range.from));
+    return {EndProfile(lower, read, jump_width), EndProfile(upper, read, jump_width)};
 }
 
-// The lower end falls as the estimate grows: one root tells where it
-// passes mu.
-std::vector<Stretch> backgrounds_covering(const EndProfile& upper, std::int64_t n, double mu, const Nuisance& truth,
-                                          const Level& level) {
-    const Stretch range = background_range(truth);
-    const auto lower = [&](double x) { return nuisance::uncertain_lower_end(n, reported_with(x, truth), level); };
-    const double from = crossing(lower, Side::lower, mu, range.from, range.to);
-    return without(upper.reaching(mu), {{range.from, from}});
+// The estimates whose interval holds mu: its upper end reaches mu and its
+// lower end does not pass it.
+std::vector<Stretch> covering(const CountEnds& ends, double mu) {
+    return without(ends.upper.reaching(mu), ends.lower.reaching(std::nextafter(mu, INFINITY)));
 }
 
 }  // namespace
 
 struct NuisanceCoverage::Profiles {
-    std::map<std::int64_t, EndProfile> upper;
+    // a spread too small to move the estimate off the truth in a double:
+    // every experiment reports the truth's interval
+    bool at_truth = false;
+    std::map<std::int64_t, CountEnds> ends;
 };
 
 NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level)
@@ -161,16 +143,27 @@ NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level)
     if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
         throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
                                 "efficiency's or the background's");
+    profiles_->at_truth = estimates_read(truth).size() < 2;
 }
 
 NuisanceCoverage::~NuisanceCoverage() = default;
 NuisanceCoverage::NuisanceCoverage(NuisanceCoverage&&) noexcept = default;
 
-// Counts below 1e-10 are left out: together less than 1e-8.
+// Counts below 1e-9 are left out: together less than 1e-7. Each count
+// asks for its intervals across the estimates, and past a mean count of
+// 50 they take minutes (eff = 1 +- 0.2 at mu = 50, 70 counts: 2.3 min).
 double NuisanceCoverage::at(double mu) const {
     if (!(mu >= 0 && mu <= 1e4)) throw std::domain_error("mu outside 0 to 1e4");
     const Estimate e = varying(truth_);
     const double mean = truth_.eff * mu + truth_.b;
+    if (mean > 50) {
+        std::ostringstream why;
+        why.precision(17);
+        why << "the coverage at mu = " << mu << " reaches counts near " << std::llround(mean)
+            << ": under the nuisance each count's intervals are computed across the estimates, minutes past a mean "
+               "count of 50; not computed";
+        throw std::domain_error(why.str());
+    }
     const boost::math::poisson_distribution<double> counts(std::max(mean, 1e-300));
     const double reach = 8 * std::sqrt(mean) + 12;
     const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - reach)));
@@ -178,16 +171,15 @@ double NuisanceCoverage::at(double mu) const {
     double sum = 0;
     for (std::int64_t n = first; n <= last; ++n) {
         const double p = mean > 0 ? boost::math::pdf(counts, static_cast<double>(n)) : (n == 0 ? 1.0 : 0.0);
-        if (p < 1e-10) continue;
-        std::vector<Stretch> covering;
-        if (truth_.b_sigma > 0) {
-            auto found = profiles_->upper.find(n);
-            if (found == profiles_->upper.end()) found = profiles_->upper.emplace(n, upper_ends(n, truth_, level_)).first;
-            covering = backgrounds_covering(found->second, n, mu, truth_, level_);
-        } else {
-            covering = efficiencies_covering(n, mu, truth_, level_);
+        if (p < 1e-9) continue;
+        if (profiles_->at_truth) {
+            const Interval i = nuisance::uncertain_interval(n, truth_, level_);
+            if (i.lower <= mu && mu <= i.upper) sum += p;
+            continue;
         }
-        for (const Stretch& s : covering) sum += p * (estimate_cdf(s.to, e) - estimate_cdf(s.from, e));
+        auto found = profiles_->ends.find(n);
+        if (found == profiles_->ends.end()) found = profiles_->ends.emplace(n, ends_across_estimates(n, truth_, level_)).first;
+        for (const Stretch& s : covering(found->second, mu)) sum += p * (estimate_cdf(s.to, e) - estimate_cdf(s.from, e));
     }
     return sum;
 }

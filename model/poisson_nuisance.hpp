@@ -80,7 +80,7 @@ namespace fc {
 // interval holds mu when n ~ Poisson(eff mu + b) with the true eff and b of
 // `truth`, and the experiment's estimate is drawn from truth's pdf about
 // the truth (with truth's spread). An integral over the estimate, to
-// about 1e-5 for the efficiency and 1e-4 for the background.
+// about 1e-5.
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
 
 // The same at many mu: what does not depend on mu (each count's upper ends

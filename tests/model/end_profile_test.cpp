@@ -46,7 +46,9 @@ TEST(EndProfile, FindsEveryStretchAboveMuAcrossJumps) {
         {{2.25, 6.45, 0.4}, 14.0, {{0, 6.4}, {6.45, 6.8}}, "two hidden jumps"},
     };
     for (const Case& c : cases) {
-        const EndProfile profile(c.saw, 0, 10, 10, 1e-11);
+        std::vector<double> xs;
+        for (int i = 0; i <= 10; ++i) xs.push_back(i);
+        const EndProfile profile(c.saw, xs, 1e-11);
         expect_stretches(profile.reaching(c.mu), c.want, c.what);
     }
 }

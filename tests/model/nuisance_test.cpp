@@ -256,19 +256,26 @@ TEST(NuisanceCoverage, MeetsTheKnownBackgroundsAsTheSpreadVanishes) {
 
 // The coverage curve of eff = 1 +- 0.2, b = 0 at 90 % is computed at every
 // mean (it was refused: its search met estimates near 0.1, whose spread
-// of twice the estimate lies beyond the model's reach), and at mu = 2 it
-// agrees with a plain midpoint rule over the estimate (8000 parts from 0.02
-// to 2.8, each interval computed whole, no roots): 0.956534, which moved
-// by 7e-5 from 2000 parts, so good to about 5e-6.
+// of twice the estimate lies beyond the model's reach), and agrees with a
+// plain midpoint rule over the estimate (from 0.02 to 2.8, each interval
+// computed whole, no roots), from 8000 parts: 0.956534 at mu = 2 and
+// 0.930717 at mu = 5, which moved by 7e-5 and 1.3e-5 from 2000 parts (an
+// indicator's midpoint rule converges only as the part's width). A lower
+// end that jumps up as the estimate grows (where its lowest stretch of mu
+// vanishes) made two roots give 0.9266 at mu = 5.
 TEST(NuisanceCoverage, TheCurveOfAnUncertainEfficiencyIsComputedAtEveryMean) {
     Nuisance truth;
     truth.eff_sigma = 0.2;
+    const NuisanceCoverage coverage(truth, ninety);
     for (const double mu : {0.0, 0.25, 1.0, 2.0, 3.0, 5.0, 5.5, 5.75}) {
-        const double c = poisson_coverage(mu, truth, ninety);
+        const double c = coverage.at(mu);
         EXPECT_GT(c, 0.9) << mu;  // over-covers: the known behaviour of integrating the efficiency out
         EXPECT_LT(c, 1.0) << mu;
         if (mu == 2.0) {
             EXPECT_NEAR(c, 0.956534, 2e-5);
+        }
+        if (mu == 5.0) {
+            EXPECT_NEAR(c, 0.930717, 5e-5);
         }
     }
 }
@@ -302,11 +309,30 @@ TEST(NuisanceCoverage, AnUncertainBackgroundMatchesAPlainRuleOverTheEstimate) {
     EXPECT_EQ(coverage.at(1.0), poisson_coverage(1.0, truth, ninety));
 }
 
-TEST(NuisanceCoverage, OneUncertainEstimateAtATime) {
+// One uncertain estimate at a time, and counts of mean up to 50 (past
+// it, minutes; a background of 1e4 ran without end).
+TEST(NuisanceCoverage, RefusesWhatItDoesNotCompute) {
     Nuisance both;
     both.b = 3;
     both.b_sigma = 1;
     both.eff_sigma = 0.1;
     EXPECT_THROW(NuisanceCoverage(both, ninety), std::domain_error);
     EXPECT_THROW(NuisanceCoverage(Nuisance{}, ninety), std::domain_error);
+    Nuisance large;
+    large.b = 1e4;
+    large.b_sigma = 3;
+    EXPECT_THROW(NuisanceCoverage(large, ninety).at(0), std::domain_error);
+}
+
+// A spread too small to move the estimate in a double (every estimate
+// read was the truth, and the coverage came out 0) gives the known
+// coverage, raw.
+TEST(NuisanceCoverage, ASpreadThatCannotMoveTheEstimateGivesTheKnownCoverage) {
+    const PoissonCoverage known(3.0, ninety, UpperEnd::raw, 4.0);
+    for (const double sigma : {1e-300, 1e-17}) {
+        Nuisance truth;
+        truth.b = 3;
+        truth.b_sigma = sigma;
+        EXPECT_EQ(poisson_coverage(1.0, truth, ninety), known.at(1.0)) << sigma;
+    }
 }
