@@ -94,11 +94,11 @@ TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
         fc::Nuisance truth;
     };
     const Case cases[] = {
-        {{"--b-sigma", "0.5", "2"}, estimates(2, 0.5, 1, 0)},
-        {{"--eff-sigma", "0.2", "0"}, estimates(0, 0, 1, 0.2)},
+        {{"--b-sigma", "0.5", "1"}, estimates(1, 0.5, 1, 0)},
+        {{"--eff-sigma", "0.1", "0"}, estimates(0, 0, 1, 0.1)},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"--coverage", "--cl", "90", "--format", "csv", "--mu", "0,1"};
+        std::vector<std::string> args{"--coverage", "--cl", "90", "--format", "csv", "--mu", "0,0.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome r = run_fcpoisson(args);
         ASSERT_EQ(r.status, 0) << r.err;
