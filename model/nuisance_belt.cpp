@@ -53,10 +53,20 @@ public:
     // Far enough that the counts up to n0 hold a negligible part of the
     // probability, so that n0's ratio lies deep below that of the counts
     // above it which hold the rest.
+    // Past counts of 1e11 the walk's ties are solved among counts whose
+    // probabilities differ by less than their rounding: a level so near
+    // 1 that the start lies there (a truncated Gaussian efficiency keeps
+    // P(N <= n0) falling only like 1/mu) is refused, not walked.
     double upper_start() const {
         const double goal = 1e-3 * level_.alpha;
         double mu = (static_cast<double>(n0_) + 1) / nuisance_.eff;
-        while (count_at_most(n0_, mu, nuisance_) > goal) mu *= 2;
+        while (count_at_most(n0_, mu, nuisance_) > goal) {
+            mu *= 2;
+            if (nuisance_.eff * mu + nuisance_.b > 1e11)
+                throw std::domain_error("the upper end may lie where the counts pass 1e11: at this level, with "
+                                        "P(N <= n0) falling only like 1/mu under this efficiency uncertainty, it "
+                                        "is not computed");
+        }
         return mu;
     }
 

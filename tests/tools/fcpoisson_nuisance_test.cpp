@@ -129,6 +129,9 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff", "2", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff-sigma", "0.1", "--expected", "1"}, 2, "do not belong to --expected"},
+        // a level so near 1 that the walk would start among counts past
+        // 1e11 (it reported ties out of order at n = 17592186044421)
+        {{"--cl", "0.9999999999999999", "--eff-sigma", "0.5", "5", "0"}, 1, "counts pass 1e11"},
         {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
         {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "1"}, 2, "--table: b_sigma 1 above 10 b"},
         // Hill's ordering with an uncertain background below b: ranks no
