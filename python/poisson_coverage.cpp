@@ -4,9 +4,11 @@
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
 #include "python/method_names.hpp"
+#include "python/nuisance_names.hpp"
 
 #include "model/limit_method.hpp"
 #include "model/poisson.hpp"
+#include "model/poisson_nuisance.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,11 +62,48 @@ private:
     double mu_largest_ = 0;
 };
 
-py::object poisson_coverage(py::handle b, py::handle mu, py::handle cl, bool fix, const std::string& method) {
-    const std::array<Input, 3> inputs{{{"b", b, background_problem}, {"mu", mu, signal_problem}, {"cl", cl, level_problem}}};
-    CoverageCache cache(fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw, method_named(method));
-    return apply_elementwise<1>(inputs, [&cache](const std::array<double, 3>& in, std::array<double, 1>& out) {
-        out = {cache.at(in[0], in[1], in[2])};
+// Under the nuisance: each count's ends across the estimates, kept while
+// the elements that follow share the truth and the level.
+class NuisanceCoverageCache {
+public:
+    explicit NuisanceCoverageCache(NuisanceChoice choice) : choice_(choice) {}
+
+    double at(const fc::Nuisance& truth, double mu, double cl) {
+        if (!coverage_ || !same(truth, truth_) || cl != cl_) {
+            coverage_.emplace(truth, fc::level_with_content(cl));
+            truth_ = truth;
+            cl_ = cl;
+        }
+        return coverage_->at(mu);
+    }
+
+    const NuisanceChoice& choice() const { return choice_; }
+
+private:
+    static bool same(const fc::Nuisance& a, const fc::Nuisance& b) {
+        return a.b == b.b && a.b_sigma == b.b_sigma && a.eff == b.eff && a.eff_sigma == b.eff_sigma;
+    }
+
+    NuisanceChoice choice_;
+    std::optional<fc::NuisanceCoverage> coverage_;
+    fc::Nuisance truth_;
+    double cl_ = 0;
+};
+
+// An element with an uncertainty takes the estimate drawn about its truth
+// (fcpoisson --coverage --b-sigma or --eff-sigma); with none, a known
+// efficiency scales the mean: the known coverage at eff mu.
+py::object poisson_coverage(py::handle b, py::handle mu, py::handle cl, bool fix, const std::string& method,
+                            py::handle b_sigma, py::handle eff, py::handle eff_sigma, const std::string& pdf,
+                            const std::string& ordering) {
+    const auto inputs = with_estimates<3>(
+        {{{"b", b, background_problem}, {"mu", mu, signal_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
+    CoverageCache known(fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw, method_named(method));
+    NuisanceCoverageCache uncertain{NuisanceChoice(pdf, ordering)};
+    return apply_elementwise<1>(inputs, [&](const std::array<double, 6>& in, std::array<double, 1>& out) {
+        const fc::Nuisance truth = uncertain.choice().with(in[0], in[3], in[4], in[5]);
+        out = {truth.b_sigma > 0 || truth.eff_sigma > 0 ? uncertain.at(truth, in[1], in[2])
+                                                        : known.at(in[0], truth.eff * in[1], in[2])};
         return true;
     });
 }

@@ -34,32 +34,6 @@ py::object intervals(const std::array<Input, 3>& inputs, bool fix) {
     });
 }
 
-// The pdf and ordering of a call, with an element's estimates filled in.
-struct NuisanceChoice {
-    fc::NuisancePdf pdf;
-    fc::NuisanceOrdering ordering;
-
-    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name)
-        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)) {}
-
-    fc::Nuisance with(double b, double b_sigma, double eff, double eff_sigma) const {
-        return {b, b_sigma, eff, eff_sigma, pdf, ordering};
-    }
-};
-
-// The leading inputs followed by the uncertain estimates, in the order
-// the kernels read them.
-template <std::size_t N>
-std::array<Input, N + 3> with_estimates(const std::array<Input, N>& leading, py::handle b_sigma, py::handle eff,
-                                        py::handle eff_sigma) {
-    std::array<Input, N + 3> inputs{};
-    std::copy(leading.begin(), leading.end(), inputs.begin());
-    inputs[N] = {"b_sigma", b_sigma, mean_problem};
-    inputs[N + 1] = {"eff", eff, positive_problem};
-    inputs[N + 2] = {"eff_sigma", eff_sigma, mean_problem};
-    return inputs;
-}
-
 // With both sigmas zero the model gives the known-background interval of
 // the mean eff mu, so the defaults give today's doubles.
 py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,

@@ -10,7 +10,8 @@ bit for bit, applied element by element in C++:
   poisson_table(n, b, cl=0.9, fix=True)    -> Interval of len(n) x len(b) arrays
   poisson_sensitivity(b, cl=0.9, fix=True, *, b_sigma=0, eff=1, eff_sigma=0,
                       nuisance="gauss", ordering="integrated") -> the average upper limit
-  poisson_coverage(b, mu, cl=0.9, fix=True, method="fc") -> the coverage at mu
+  poisson_coverage(b, mu, cl=0.9, fix=True, method="fc", *, b_sigma=0, eff=1,
+                   eff_sigma=0, nuisance="gauss", ordering="integrated") -> the coverage at mu
   poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
   poisson_expected(b, cl=0.9, method="fc", fix=True) -> ExpectedLimits(mean, minus2, ..., plus2)
 

@@ -149,21 +149,33 @@ def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True)
     return Interval._make(_core.poisson_table(_row("n", n), _row("b", b), _one_level(cl), switch("fix", fix)))
 
 
+@_with_estimates
 def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
-                     method: str = "fc") -> Result:
+                     method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
+                     eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
+                     ordering: str = "integrated") -> Result:
     """The coverage C(mu) of the intervals at background b: the probability
     P(n | mu + b) summed over the counts n whose interval [lower, upper]
     holds mu, as fcpoisson --coverage --mu prints it, bit for bit. By
     construction C(mu) >= cl for Feldman-Cousins's intervals (and CLs's and
     Bayes's, which over-cover); Roe-Woodroofe's can fall below it.
 
-    b    expected background: from 0 to 1e7
+    b    expected background: from 0 to 1e7; to 1e4 with an uncertainty
     mu   true signal mean: from 0 to 1e7
     cl   confidence level, strictly between 0 and 1
     fix  whether the intervals are the published ones (True) or the raw
          ones (False), as in poisson_interval
     method  whose intervals: "fc" (the default), "rw", "cls" or "bayes",
-         as in poisson_interval (fcpoisson --coverage --method)
+         as in poisson_interval (fcpoisson --coverage --method); the others
+         take none of the arguments below
+    {estimates}
+
+    With b_sigma or eff_sigma above 0 (one of them: both raise ValueError)
+    b and eff are the truth, n ~ Poisson(eff mu + b), and the experiment's
+    estimate is drawn from the stated pdf about the truth: an integral over
+    the estimates, good to about 1e-5, of a second (b = 3 +- 1) to half a
+    minute (b = 20 +- 5) each, refused (ValueError) past a mean count eff
+    mu + b of 50. With both 0, a known eff gives the coverage at eff mu.
 
     Arguments broadcast together; numbers give a float, arrays a float64
     array. A mean whose coverage needs the intervals of more than 20000
@@ -177,9 +189,16 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
     """
     fix = switch("fix", fix)
     method = choice("method", method, METHODS)
-    if method != "fc" and not fix:
-        raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
-    return _core.poisson_coverage(b, mu, cl, fix, method)
+    given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
+    uncertainties = _nuisance(**given)
+    if method != "fc":
+        changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
+        if changed:
+            raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
+                             f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
+        if not fix:
+            raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+    return _core.poisson_coverage(b, mu, cl, fix, method, *uncertainties)
 
 
 def _row(name, value):

@@ -210,3 +210,39 @@ def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisa
     got = norvex.poisson_interval(n, b, fix=not raw, b_sigma=b_sigma, eff=eff, eff_sigma=eff_sigma,
                                   nuisance=nuisance, ordering=ordering)
     assert same_double(got.lower, float(rows[0]["lower"])) and same_double(got.upper, float(rows[0]["upper"]))
+
+
+# The coverage with one uncertain estimate is fcpoisson's, bit for bit,
+# for a list of means; an element whose truth or level changes gets its
+# own ends across the estimates.
+@pytest.mark.parametrize("b, options, flags", [
+    (1.0, {"b_sigma": 0.5}, ["--b-sigma", "0.5"]),
+    (0.0, {"eff_sigma": 0.1}, ["--eff-sigma", "0.1"]),
+])
+def test_the_coverage_under_an_uncertainty_is_fcpoissons(fcpoisson, b, options, flags):
+    rows, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", "0.9", "--mu", "0,0.5",
+                                    *flags, repr(b)])
+    assert status == 0 and len(rows) == 2, stderr
+    got = norvex.poisson_coverage(b, [0.0, 0.5], **options)
+    for k, row in enumerate(rows):
+        assert same_double(got[k], float(row["coverage"]))
+    assert same_double(norvex.poisson_coverage(b, 0.5, **options), got[1])
+
+
+def test_the_coverage_with_a_known_efficiency_is_the_known_coverage_at_eff_mu():
+    assert norvex.poisson_coverage(3.0, 0.5, eff=2.0) == norvex.poisson_coverage(3.0, 1.0)
+
+
+@pytest.mark.parametrize("options, error, message", [
+    ({"b_sigma": 0.5, "eff_sigma": 0.1}, ValueError, "one uncertain estimate at a time"),
+    ({"b_sigma": 0.5, "method": "cls"}, ValueError, "takes no b_sigma"),
+    ({"b_sigma": -0.5}, ValueError, "b_sigma = -0.5 is negative"),
+])
+def test_the_coverage_refuses_what_it_does_not_compute(options, error, message):
+    with pytest.raises(error, match=message):
+        norvex.poisson_coverage(1.0, 0.5, **options)
+
+
+def test_the_coverage_refuses_a_mean_count_past_50():
+    with pytest.raises(ValueError, match="mean count of 50"):
+        norvex.poisson_coverage(60.0, 0.0, b_sigma=1.0)

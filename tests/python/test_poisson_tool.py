@@ -166,7 +166,7 @@ def test_every_coverage_equals_the_tools(fcpoisson, fix, cl):
 def test_the_tool_and_the_module_refuse_the_same_coverages(fcpoisson, b, mu):
     _, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", "0.9", "--mu", repr(mu), repr(b)])
     assert status == 1 and "needs" in stderr
-    with pytest.raises(ValueError, match=rf"^b = {b!r}, mu = {mu!r}, cl = 0.9: the coverage needs "):
+    with pytest.raises(ValueError, match=rf"^b = {b!r}, mu = {mu!r}, cl = 0.9, b_sigma = 0, eff = 1, eff_sigma = 0: the coverage needs "):
         norvex.poisson_coverage(b, mu)
     with pytest.raises(ValueError, match=r"^b\[1\] = .*, mu\[1\] = "):
         norvex.poisson_coverage([1.0, b], [1.0, mu])
