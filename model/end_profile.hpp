@@ -1,14 +1,14 @@
 #pragma once
 
-// An interval's end as a function of an estimate x over [lo, hi], read
-// at enough points to say where it reaches a mean mu. Raw upper ends
-// fall as the background estimate grows, continuously but for jumps up,
-// where an island is born above the end: reaching(mu) would miss the
-// stretch above a jump if a root were sought across it. So every gap
-// over which the end rises, or falls less steeply than beside it (a jump
-// smaller than the fall over its gap), is halved down to the jump, and
-// roots are sought only within gaps whose end is continuous.
-// Internal to the model.
+// An interval's end as a function of an estimate x, read at enough
+// points to say where it reaches a mean mu. The ends fall as an estimate
+// grows, continuously but for jumps up: a raw upper end where an island
+// is born above it, a lower end where its lowest stretch of mu vanishes.
+// reaching(mu) would miss the stretch above a jump if a root were sought
+// across it. So every gap over which the end rises, or falls less
+// steeply than beside it (a jump smaller than the fall over its gap), is
+// halved down to the jump, and roots are sought only within gaps whose
+// end is continuous. Internal to the model.
 
 #include <functional>
 #include <vector>
