@@ -134,6 +134,9 @@ struct NuisanceCoverage::Profiles {
     // a spread too small to move the estimate off the truth in a double:
     // every experiment reports the truth's interval
     bool at_truth = false;
+    // the estimates read, first to last: beyond them (1e-7 each side) an
+    // end keeps the side of mu it has at the last one read
+    Stretch read{0, 0};
     std::map<std::int64_t, CountEnds> ends;
 };
 
@@ -143,7 +146,9 @@ NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level)
     if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
         throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
                                 "efficiency's or the background's");
-    profiles_->at_truth = estimates_read(truth).size() < 2;
+    const std::vector<double> read = estimates_read(truth);
+    profiles_->at_truth = read.size() < 2;
+    profiles_->read = {read.front(), read.back()};
 }
 
 NuisanceCoverage::~NuisanceCoverage() = default;
@@ -179,7 +184,11 @@ double NuisanceCoverage::at(double mu) const {
         }
         auto found = profiles_->ends.find(n);
         if (found == profiles_->ends.end()) found = profiles_->ends.emplace(n, ends_across_estimates(n, truth_, level_)).first;
-        for (const Stretch& s : covering(found->second, mu)) sum += p * (estimate_cdf(s.to, e) - estimate_cdf(s.from, e));
+        for (const Stretch& s : covering(found->second, mu)) {
+            const double below = s.from == profiles_->read.from ? 0.0 : estimate_cdf(s.from, e);
+            const double above = s.to == profiles_->read.to ? 1.0 : estimate_cdf(s.to, e);
+            sum += p * (above - below);
+        }
     }
     return sum;
 }

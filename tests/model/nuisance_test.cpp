@@ -270,7 +270,11 @@ TEST(NuisanceCoverage, TheCurveOfAnUncertainEfficiencyIsComputedAtEveryMean) {
     for (const double mu : {0.0, 0.25, 1.0, 2.0, 3.0, 5.0, 5.5, 5.75}) {
         const double c = coverage.at(mu);
         EXPECT_GT(c, 0.9) << mu;  // over-covers: the known behaviour of integrating the efficiency out
-        EXPECT_LT(c, 1.0) << mu;
+        if (mu == 0.0) {
+            EXPECT_EQ(c, 1.0);  // n = 0 alone, whose lower end is 0 at every estimate
+        } else {
+            EXPECT_LT(c, 1.0) << mu;
+        }
         if (mu == 2.0) {
             EXPECT_NEAR(c, 0.956534, 2e-5);
         }
