@@ -52,11 +52,11 @@ public:
 
     // Far enough that the counts up to n0 hold a negligible part of the
     // probability, so that n0's ratio lies deep below that of the counts
-    // above it which hold the rest.
-    // Past counts of 1e11 the walk's ties are solved among counts whose
-    // probabilities differ by less than their rounding: a level so near
-    // 1 that the start lies there (a truncated Gaussian efficiency keeps
-    // P(N <= n0) falling only like 1/mu) is refused, not walked.
+    // above it which hold the rest. Past counts of 1e11 the walk's ties
+    // are solved among counts whose probabilities differ by less than
+    // their rounding: a level so near 1 that the start lies there (a
+    // truncated Gaussian efficiency keeps P(N <= n0) falling only like
+    // 1/mu) is refused, not walked.
     double upper_start() const {
         const double goal = 1e-3 * level_.alpha;
         double mu = (static_cast<double>(n0_) + 1) / nuisance_.eff;

@@ -48,9 +48,8 @@ double estimate_cdf(double x, const Estimate& e) {
     if (x <= 0) return 0.0;
     const double m = e.truth, s = e.sigma;
     if (e.pdf == NuisancePdf::lognormal) {
-        const double v = std::log1p((s / m) * (s / m));
-        const double z = (std::log(x) - (std::log(m) - 0.5 * v)) / std::sqrt(v);
-        return std::exp(nuisance::log_upper_normal_tail(-z));
+        const nuisance::LogSpread log = nuisance::log_spread(m, s);
+        return std::exp(nuisance::log_upper_normal_tail((log.mean - std::log(x)) / log.sigma));
     }
     // truncated at 0: (Phi((x - m) / s) - Phi(-m / s)) / Phi(m / s)
     const double log_z = nuisance::log_upper_normal_tail(-m / s);
@@ -62,8 +61,8 @@ double estimate_quantile(double p, const Estimate& e) {
     const boost::math::normal_distribution<double> z;
     const double m = e.truth, s = e.sigma;
     if (e.pdf == NuisancePdf::lognormal) {
-        const double v = std::sqrt(std::log1p((s / m) * (s / m)));
-        return std::exp(std::log(m) - 0.5 * v * v + v * boost::math::quantile(z, p));
+        const nuisance::LogSpread log = nuisance::log_spread(m, s);
+        return std::exp(log.mean + log.sigma * boost::math::quantile(z, p));
     }
     // truncated at 0: of the Gaussian, the part P(Z > -m / s) above 0;
     // each half from its own tail, which keeps its digits
@@ -110,13 +109,15 @@ struct CountEnds {
     EndProfile lower, upper;
 };
 
-CountEnds ends_across_estimates(std::int64_t n, const Nuisance& truth, const Level& level) {
-    const std::vector<double> read = estimates_read(truth);
+CountEnds ends_across_estimates(std::int64_t n, const std::vector<double>& read, const Nuisance& truth,
+                                const Level& level, const BetweenSteps& between) {
     const double jump_width = 1e-9 * (read.back() - read.front());
-    const auto lower = [n, truth, level](double x) {
+    const auto lower = [n, truth, level, between](double x) {
+        if (between) between();
         return nuisance::uncertain_lower_end(n, reported_with(x, truth), level);
     };
-    const auto upper = [n, truth, level](double x) {
+    const auto upper = [n, truth, level, between](double x) {
+        if (between) between();
         return nuisance::uncertain_upper_end(n, reported_with(x, truth), level);
     };
     return {EndProfile(lower, read, jump_width), EndProfile(upper, read, jump_width)};
@@ -131,24 +132,21 @@ std::vector<Stretch> covering(const CountEnds& ends, double mu) {
 }  // namespace
 
 struct NuisanceCoverage::Profiles {
-    // a spread too small to move the estimate off the truth in a double:
-    // every experiment reports the truth's interval
-    bool at_truth = false;
-    // the estimates read, first to last: beyond them (1e-7 each side) an
-    // end keeps the side of mu it has at the last one read
-    Stretch read{0, 0};
+    // The estimates read: beyond the first and last (1e-7 each side) an
+    // end keeps the side of mu it has there. One alone is a spread too
+    // small to move the estimate off the truth in a double: every
+    // experiment reports the truth's interval.
+    std::vector<double> read;
     std::map<std::int64_t, CountEnds> ends;
 };
 
-NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level)
-    : truth_(truth), level_(level), profiles_(std::make_unique<Profiles>()) {
+NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between)
+    : truth_(truth), level_(level), between_(std::move(between)), profiles_(std::make_unique<Profiles>()) {
     check_nuisance(truth, level);
     if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
         throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
                                 "efficiency's or the background's");
-    const std::vector<double> read = estimates_read(truth);
-    profiles_->at_truth = read.size() < 2;
-    profiles_->read = {read.front(), read.back()};
+    profiles_->read = estimates_read(truth);
 }
 
 NuisanceCoverage::~NuisanceCoverage() = default;
@@ -177,16 +175,18 @@ double NuisanceCoverage::at(double mu) const {
     for (std::int64_t n = first; n <= last; ++n) {
         const double p = mean > 0 ? boost::math::pdf(counts, static_cast<double>(n)) : (n == 0 ? 1.0 : 0.0);
         if (p < 1e-9) continue;
-        if (profiles_->at_truth) {
+        const std::vector<double>& read = profiles_->read;
+        if (read.size() < 2) {
             const Interval i = nuisance::uncertain_interval(n, truth_, level_);
             if (i.lower <= mu && mu <= i.upper) sum += p;
             continue;
         }
         auto found = profiles_->ends.find(n);
-        if (found == profiles_->ends.end()) found = profiles_->ends.emplace(n, ends_across_estimates(n, truth_, level_)).first;
+        if (found == profiles_->ends.end())
+            found = profiles_->ends.emplace(n, ends_across_estimates(n, read, truth_, level_, between_)).first;
         for (const Stretch& s : covering(found->second, mu)) {
-            const double below = s.from == profiles_->read.from ? 0.0 : estimate_cdf(s.from, e);
-            const double above = s.to == profiles_->read.to ? 1.0 : estimate_cdf(s.to, e);
+            const double below = s.from == read.front() ? 0.0 : estimate_cdf(s.from, e);
+            const double above = s.to == read.back() ? 1.0 : estimate_cdf(s.to, e);
             sum += p * (above - below);
         }
     }

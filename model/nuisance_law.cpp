@@ -29,17 +29,6 @@ constexpr double negligible_spread = 1e-10;
 // small a mean takes its probability from the first order, the mean.
 constexpr double negligible_scale = 1e-150;
 
-// The spread of a log-normal whose own mean and sd are m and s: ln of it
-// has sd sqrt(ln(1 + s^2/m^2)) and mean ln m - that sd^2 / 2.
-struct LogSpread {
-    double mean;
-    double sigma;
-};
-LogSpread log_spread(double mean, double sigma) {
-    const double var = std::log1p((sigma / mean) * (sigma / mean));
-    return {std::log(mean) - 0.5 * var, std::sqrt(var)};
-}
-
 // The mean of a Gaussian (m, s) truncated at 0.
 double truncated_mean(double m, double s) {
     const double z = m / s;
@@ -47,6 +36,11 @@ double truncated_mean(double m, double s) {
 }
 
 }  // namespace
+
+LogSpread log_spread(double mean, double sigma) {
+    const double var = std::log1p((sigma / mean) * (sigma / mean));
+    return {std::log(mean) - 0.5 * var, std::sqrt(var)};
+}
 
 double log_normal_density(double z) { return -0.5 * z * z - log_sqrt_2pi; }
 

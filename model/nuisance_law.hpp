@@ -37,6 +37,14 @@ struct Spread {
 
 // ln of the standard normal density, of its upper tail Phi(-z), and of
 // Phi(lo + width) - Phi(lo) for width > 0, each keeping its digits far out.
+// The spread of a log-normal whose own mean and sd are m and s: ln of it
+// has sd sqrt(ln(1 + s^2/m^2)) and mean ln m - that sd^2 / 2.
+struct LogSpread {
+    double mean;
+    double sigma;
+};
+LogSpread log_spread(double mean, double sigma);
+
 double log_normal_density(double z);
 double log_upper_normal_tail(double z);
 // ln Phi(-z) + z^2 / 2 for z >= 0, which keeps its digits where both

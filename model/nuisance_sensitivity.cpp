@@ -17,7 +17,7 @@ namespace {
 // the probability, or, past the background's reach, a count's own
 // probability is below 1e-17: their upper ends grow no faster than the
 // counts, so what is left cannot show in the average's digits.
-double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper) {
+double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper, const BetweenSteps& between) {
     check_nuisance(nuisance, level);
     if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, upper) / nuisance.eff;
     // refused before the thousands of intervals below the bound are summed
@@ -28,7 +28,10 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
         if (n > nuisance_largest_count) past_the_counts();
         const double q = nuisance_probability(n, 0.0, nuisance);
         held += q;
-        if (q > 0) sum += q * nuisance::uncertain_interval(n, nuisance, level).upper;
+        if (q > 0) {
+            if (between) between();
+            sum += q * nuisance::uncertain_interval(n, nuisance, level).upper;
+        }
         if (held > 1 - 1e-12 || (static_cast<double>(n) > reach && q < 1e-17)) break;
     }
     return sum;

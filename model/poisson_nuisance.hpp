@@ -12,6 +12,7 @@
 #include "model/poisson.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace fc {
@@ -67,9 +68,14 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
 // Whether upper ends come out fixed: asked for, and nothing uncertain.
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
 
+// Called before each interval (or end) a long computation solves: the
+// caller's chance to stop it, by throwing, within milliseconds.
+using BetweenSteps = std::function<void()>;
+
 // The average upper end sum_n q(n | 0) U(n) of an experiment expecting
 // the background alone.
-double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper = UpperEnd::fixed);
+double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper = UpperEnd::fixed,
+                           const BetweenSteps& between = {});
 
 }  // namespace fc
 
@@ -87,7 +93,7 @@ double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
 // across the background estimates) is computed once and kept.
 class NuisanceCoverage {
 public:
-    NuisanceCoverage(const Nuisance& truth, const Level& level);
+    NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between = {});
     ~NuisanceCoverage();
     NuisanceCoverage(NuisanceCoverage&&) noexcept;
     double at(double mu) const;
@@ -96,6 +102,7 @@ private:
     struct Profiles;
     Nuisance truth_;
     Level level_;
+    BetweenSteps between_;
     std::unique_ptr<Profiles> profiles_;
 };
 

@@ -54,7 +54,8 @@ py::array_t<double> result_array(const Shape& shape);
 // (an end beyond the largest double); the call then raises ValueError
 // quoting the elements, followed by `failure`. So does an exception from
 // the model, with its text, and a Refusal with its own. Ctrl+C raises
-// KeyboardInterrupt between two elements. A single result comes back alone, more as a tuple.
+// KeyboardInterrupt between two elements, or inside one that calls
+// stop_if_interrupted. A single result comes back alone, more as a tuple.
 template <std::size_t M, std::size_t N, class Kernel>
 py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, const char* failure = "") {
     std::array<ArrayArgument, N> read;
@@ -79,11 +80,14 @@ py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, 
     InterruptWatch interrupts;
     Index failed;
     {
+        const WatchedElements watched(interrupts);
         py::gil_scoped_release release;
         failed = walk_until(shape, operands, [&](Index flat, const std::array<double, N>& values) {
             std::array<double, M> element;
             try {
                 if (!kernel(values, element)) return false;
+            } catch (const Interrupted&) {
+                return false;
             } catch (const Refusal& refusal) {
                 problem = refusal.what();
                 return false;

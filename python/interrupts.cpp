@@ -20,4 +20,18 @@ void InterruptWatch::raise_if_signalled() const {
     if (raised_) throw pybind11::error_already_set();
 }
 
+namespace {
+
+thread_local InterruptWatch* watched = nullptr;
+
+}  // namespace
+
+WatchedElements::WatchedElements(InterruptWatch& watch) : previous_(watched) { watched = &watch; }
+
+WatchedElements::~WatchedElements() { watched = previous_; }
+
+void stop_if_interrupted() {
+    if (watched && watched->signalled()) throw Interrupted{};
+}
+
 }  // namespace fcpy

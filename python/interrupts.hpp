@@ -27,4 +27,26 @@ private:
     static constexpr std::chrono::milliseconds interval{5};
 };
 
+// Thrown from inside an element by stop_if_interrupted: the loop stops
+// there, and Ctrl+C's KeyboardInterrupt follows.
+struct Interrupted {};
+
+// Makes `watch` the one stop_if_interrupted asks, on this thread, while
+// it lives: for an element that runs seconds (a coverage or sensitivity
+// under an uncertainty), which the model lets its caller check between
+// the intervals it solves.
+class WatchedElements {
+public:
+    explicit WatchedElements(InterruptWatch& watch);
+    ~WatchedElements();
+    WatchedElements(const WatchedElements&) = delete;
+    WatchedElements& operator=(const WatchedElements&) = delete;
+
+private:
+    InterruptWatch* previous_;
+};
+
+// Without the GIL, inside an element: throws Interrupted once Ctrl+C came.
+void stop_if_interrupted();
+
 }  // namespace fcpy

@@ -70,7 +70,7 @@ public:
 
     double at(const fc::Nuisance& truth, double mu, double cl) {
         if (!coverage_ || !same(truth, truth_) || cl != cl_) {
-            coverage_.emplace(truth, fc::level_with_content(cl));
+            coverage_.emplace(truth, fc::level_with_content(cl), stop_if_interrupted);
             truth_ = truth;
             cl_ = cl;
         }

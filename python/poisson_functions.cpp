@@ -59,7 +59,8 @@ py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix, py::handle
     const auto inputs = with_estimates<2>({{{"b", b, background_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
     return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
                                             const std::array<double, 5>& in, std::array<double, 1>& out) {
-        out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper)};
+        out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper,
+                                       stop_if_interrupted)};
         return true;
     });
 }

@@ -65,6 +65,17 @@ def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
             choice("ordering", ordering, ORDERINGS))
 
 
+def _check_known_method(method, fix, given):
+    """Another method than Feldman-Cousins's takes no uncertainty and no
+    fix=False: ValueError naming what was given."""
+    changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
+    if changed:
+        raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
+                         f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
+    if not fix:
+        raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+
+
 @_with_estimates
 def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
@@ -117,12 +128,7 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     uncertainties = _nuisance(**given)
     if method == "fc":
         return Interval._make(_core.poisson_interval(n, b, cl, fix, *uncertainties))
-    changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
-    if changed:
-        raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
-                         f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
-    if not fix:
-        raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+    _check_known_method(method, fix, given)
     return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method))
 
 
@@ -192,12 +198,7 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
     given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
     uncertainties = _nuisance(**given)
     if method != "fc":
-        changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
-        if changed:
-            raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
-                             f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
-        if not fix:
-            raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+        _check_known_method(method, fix, given)
     return _core.poisson_coverage(b, mu, cl, fix, method, *uncertainties)
 
 

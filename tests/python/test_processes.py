@@ -53,20 +53,26 @@ def test_pools_run_the_functions_under_every_start_method(method):
             assert same(future.result(timeout=120), expected)
 
 
-# Each element about 50 ms, the whole call many seconds.
+# Many elements of about 50 ms; then single elements of half a minute,
+# which stop between the intervals they solve.
 LONG_CALL = """if True:
     import sys, time, numpy as np, norvex
     print("started", flush=True)
     try:
-        norvex.poisson_sensitivity(np.full(400, 1e4))
+        {call}
         print("finished")
     except KeyboardInterrupt:
         print("interrupted")
 """
 
 
-def test_ctrl_c_stops_a_long_call_promptly_with_keyboard_interrupt():
-    child = subprocess.Popen([sys.executable, "-c", LONG_CALL], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+@pytest.mark.parametrize("call", [
+    "norvex.poisson_sensitivity(np.full(400, 1e4))",
+    "norvex.poisson_sensitivity(1000.0, b_sigma=100.0)",
+    "norvex.poisson_coverage(20.0, 5.0, b_sigma=5.0)",
+])
+def test_ctrl_c_stops_a_long_call_promptly_with_keyboard_interrupt(call):
+    child = subprocess.Popen([sys.executable, "-c", LONG_CALL.format(call=call)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              text=True)
     try:
         assert child.stdout.readline() == "started\n"
@@ -80,5 +86,5 @@ def test_ctrl_c_stops_a_long_call_promptly_with_keyboard_interrupt():
             child.kill()
             child.wait()
     assert out == "interrupted\n", err
-    # One element and the 5 ms between checks; the rest is a loaded machine.
+    # One interval and the 5 ms between checks; the rest is a loaded machine.
     assert waited < 2.0, waited
