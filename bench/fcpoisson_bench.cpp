@@ -18,7 +18,7 @@
 #include "bench/child_process.hpp"
 #include "bench/tool_bench_start.hpp"
 #include "bench/timing.hpp"
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <sched.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 // a grid of 0.005. Writes "mu,coverage" lines for docs/nuisance_coverage.gp;
 // a command, run by hand (the uncertain curve takes about a minute).
 
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <cstdio>
 #include <cstdlib>

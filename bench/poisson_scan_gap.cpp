@@ -4,7 +4,7 @@
 // decimals, differs from the largest exact raw upper end over a grid of b'
 // in [b, b + 1] of step 0.01 or 0.001. Takes about 15 s.
 
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "python/argument_checks.hpp"
 
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <cmath>
 #include <cstdint>

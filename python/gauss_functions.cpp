@@ -4,7 +4,7 @@
 #include "python/elementwise.hpp"
 #include "python/functions.hpp"
 
-#include "model/gauss.hpp"
+#include "model/gauss/gauss.hpp"
 
 #include <cmath>
 

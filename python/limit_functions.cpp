@@ -8,8 +8,8 @@
 #include "python/functions.hpp"
 #include "python/method_names.hpp"
 
-#include "model/expected_limits.hpp"
-#include "model/limit_method.hpp"
+#include "model/limits/expected_limits.hpp"
+#include "model/limits/limit_method.hpp"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // The methods by the names the Python functions take ("fc", "rw", "cls",
 // "bayes"), already checked there.
 
-#include "model/limit_method.hpp"
+#include "model/limits/limit_method.hpp"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "python/argument_checks.hpp"
 #include "python/elementwise.hpp"
 
-#include "model/poisson_nuisance.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <algorithm>
 #include <array>

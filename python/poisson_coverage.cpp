@@ -6,9 +6,9 @@
 #include "python/method_names.hpp"
 #include "python/nuisance_names.hpp"
 
-#include "model/limit_method.hpp"
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/limits/limit_method.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <algorithm>
 #include <cstdint>

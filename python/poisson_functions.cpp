@@ -11,8 +11,8 @@
 #include "python/functions.hpp"
 #include "python/nuisance_names.hpp"
 
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <algorithm>
 #include <array>

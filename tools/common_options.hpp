@@ -4,7 +4,7 @@
 // --format FORMAT; and the arguments that are values, not options (a
 // minus sign before a number makes a value; "--" ends the options).
 
-#include "model/level.hpp"
+#include "model/numeric/level.hpp"
 #include "tools/interval_report.hpp"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "tools/decimal_number.hpp"
 #include "tools/decimal_order.hpp"
 #include "tools/line_fields.hpp"
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 
 
 namespace fctools {

@@ -5,7 +5,7 @@
 //   fcgauss [--cl LIST] [--format text|csv|json] X SIGMA [X SIGMA ...]
 //   fcgauss [--cl LIST] [--format text|csv|json] -f FILE     (- for standard input)
 
-#include "model/gauss.hpp"
+#include "model/gauss/gauss.hpp"
 #include "tools/answer_run.hpp"
 #include "tools/common_options.hpp"
 #include "tools/decimal_number.hpp"

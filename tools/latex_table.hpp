@@ -5,7 +5,7 @@
 // to 2 decimals as the paper prints them; the title above it as a
 // comment.
 
-#include "model/level.hpp"
+#include "model/numeric/level.hpp"
 
 #include <cstdint>
 #include <span>

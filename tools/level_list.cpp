@@ -1,6 +1,6 @@
 #include "tools/level_list.hpp"
 
-#include "belt/levels.hpp"
+#include "model/numeric/standard_levels.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/decimal_order.hpp"
 
@@ -161,7 +161,7 @@ LevelList read_level_list(std::string_view list) {
 // named in --cl gives the same ends as the same level by default.
 std::vector<Level> default_levels() {
     std::vector<Level> all;
-    for (const Level& level : fcbelt::levels()) all.push_back(fc::level_with_content(level.cl));
+    for (const Level& level : fc::standard_levels()) all.push_back(fc::level_with_content(level.cl));
     return all;
 }
 

@@ -7,7 +7,7 @@
 // is one per cent to some readers and all of it to others. Every level
 // lies strictly between 0 and 1 as a double.
 
-#include "model/level.hpp"
+#include "model/numeric/level.hpp"
 
 #include <string>
 #include <string_view>

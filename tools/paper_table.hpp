@@ -4,7 +4,7 @@
 // observed count n0, a column per background b, each cell "lower, upper"
 // with both ends rounded half up to 2 decimals.
 
-#include "model/level.hpp"
+#include "model/numeric/level.hpp"
 
 #include <cstdint>
 #include <span>

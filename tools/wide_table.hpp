@@ -4,7 +4,7 @@
 // level and n0, a lower and an upper column per background
 // ("n,cl,b=0 lower,b=0 upper,...,fix"), every end in full.
 
-#include "model/level.hpp"
+#include "model/numeric/level.hpp"
 #include "tools/run_settings.hpp"
 
 #include <cstdint>

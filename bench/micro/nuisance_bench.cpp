@@ -2,7 +2,7 @@
 // sigma_eff = 0.1 (the goal: 5 ms), and the 21 x 21 table of n0 = 0..20
 // and b = 0..10 at 90 % with both uncertainties (the goal: 3 s on one core).
 
-#include "model/poisson_nuisance.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // means rest on, against a plain log-sum of its terms in long double,
 // through the tails a double cannot hold.
 
-#include "model/binomial_tail_log.hpp"
+#include "model/limits/binomial_tail_log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/end_profile.hpp"
+#include "model/nuisance/end_profile.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // of U(n) over n ~ Poisson(b), against a plain reading of that
 // distribution that neither sorts nor shares code with the model.
 
-#include "model/bayes_flat.hpp"
-#include "model/cls.hpp"
-#include "model/expected_limits.hpp"
-#include "model/poisson.hpp"
+#include "model/limits/bayes_flat.hpp"
+#include "model/limits/cls.hpp"
+#include "model/limits/expected_limits.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // model's tails nor its formulas for the ends are taken on trust; long
 // double's range also holds the square of a subnormal mu.
 
-#include "model/gauss.hpp"
+#include "model/gauss/gauss.hpp"
 
 #include <gtest/gtest.h>
 

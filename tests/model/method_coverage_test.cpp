@@ -1,8 +1,8 @@
 // The coverage of every method's intervals, through the coverage's
 // constructor for any method.
 
-#include "model/limit_method.hpp"
-#include "model/poisson.hpp"
+#include "model/limits/limit_method.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 #include "tests/model/nuisance_brute_force.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // large counts its ends are where the plain construction's membership
 // changes; its acceptance sets are the plain construction's.
 
-#include "model/gauss.hpp"
-#include "model/poisson.hpp"
+#include "model/gauss/gauss.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include "tests/model/brute_force.hpp"
 

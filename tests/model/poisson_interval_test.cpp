@@ -1,7 +1,7 @@
 // The exact Poisson intervals against the plain construction of
 // brute_force.hpp, and against the published tables.
 
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include "tests/model/brute_force.hpp"
 

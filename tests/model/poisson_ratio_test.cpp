@@ -2,7 +2,7 @@
 // counts their ratios are equal, wherever the counts lie from b and
 // however large or small the numbers.
 
-#include "model/poisson_ratio.hpp"
+#include "model/poisson/ratio.hpp"
 
 #include <gtest/gtest.h>
 

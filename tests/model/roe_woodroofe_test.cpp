@@ -2,9 +2,9 @@
 // roe_woodroofe_brute.hpp; what the shared walk needs of its belt; and its
 // domain.
 
-#include "model/roe_woodroofe.hpp"
-#include "model/poisson.hpp"
-#include "model/roe_woodroofe_belt.hpp"
+#include "model/limits/roe_woodroofe.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/limits/roe_woodroofe_belt.hpp"
 
 #include "tests/model/roe_woodroofe_brute.hpp"
 

@@ -3,8 +3,8 @@
 // posterior, against each other (the same number computed two ways), and
 // over the whole domain.
 
-#include "model/bayes_flat.hpp"
-#include "model/cls.hpp"
+#include "model/limits/bayes_flat.hpp"
+#include "model/limits/cls.hpp"
 
 #include <boost/math/special_functions/gamma.hpp>
 #include <gtest/gtest.h>

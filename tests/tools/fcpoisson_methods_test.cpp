@@ -3,9 +3,9 @@
 // every format, and every misuse refused.
 
 #include "fcpoisson_run.hpp"
-#include "model/expected_limits.hpp"
-#include "model/limit_method.hpp"
-#include "model/poisson.hpp"
+#include "model/limits/expected_limits.hpp"
+#include "model/limits/limit_method.hpp"
+#include "model/poisson/poisson.hpp"
 
 #include <gtest/gtest.h>
 

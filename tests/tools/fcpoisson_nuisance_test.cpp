@@ -3,8 +3,8 @@
 // the fix per row, and every bad value refused with its name.
 
 #include "fcpoisson_run.hpp"
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and every number it writes read back to the model's own double.
 
 #include "fcpoisson_run.hpp"
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/paper_table.hpp"
 

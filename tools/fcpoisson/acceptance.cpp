@@ -1,4 +1,4 @@
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/modes.hpp"
 

@@ -1,5 +1,5 @@
-#include "model/poisson.hpp"
-#include "model/poisson_nuisance.hpp"
+#include "model/poisson/poisson.hpp"
+#include "model/nuisance/nuisance.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/methods.hpp"

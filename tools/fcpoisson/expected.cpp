@@ -3,7 +3,7 @@
 // of the one- and two-sigma bands of the distribution of U(n) over
 // n ~ Poisson(b).
 
-#include "model/expected_limits.hpp"
+#include "model/limits/expected_limits.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/modes.hpp"

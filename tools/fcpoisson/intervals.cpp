@@ -1,4 +1,4 @@
-#include "model/poisson.hpp"
+#include "model/poisson/poisson.hpp"
 #include "tools/count_reading.hpp"
 #include "tools/fcpoisson/interval_rows.hpp"
 #include "tools/fcpoisson/modes.hpp"

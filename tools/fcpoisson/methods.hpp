@@ -3,7 +3,7 @@
 // --method LIST: which limits a run gives side by side (fc, rw, cls,
 // bayes), and the method column that names each row's.
 
-#include "model/limit_method.hpp"
+#include "model/limits/limit_method.hpp"
 #include "tools/fcpoisson/options.hpp"
 #include "tools/interval_report.hpp"
 

@@ -6,7 +6,7 @@
 // more columns after b, and its upper ends are raw where anything is
 // uncertain.
 
-#include "model/poisson_nuisance.hpp"
+#include "model/nuisance/nuisance.hpp"
 #include "tools/count_reading.hpp"
 
 #include <string>

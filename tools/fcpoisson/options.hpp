@@ -3,8 +3,8 @@
 // What a run of fcpoisson is asked for: its mode, and the options of
 // that mode, read from the command line and checked as a whole.
 
-#include "model/limit_method.hpp"
-#include "model/poisson.hpp"
+#include "model/limits/limit_method.hpp"
+#include "model/poisson/poisson.hpp"
 #include "tools/common_options.hpp"
 #include "tools/fcpoisson/nuisance_options.hpp"
 

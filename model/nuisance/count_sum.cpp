@@ -1,0 +1,179 @@
+#include "model/nuisance/count_sum.hpp"
+
+#include "model/nuisance/share.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+// Each share's probabilities are log-concave in k (a Poisson mixed over a
+// log-concave law), so past their top the rest of a tail is at most the
+// last term times r / (1 - r), r the last ratio: the tails stop there.
+
+namespace fc::nuisance {
+
+namespace {
+
+// Past this count the sum's n logarithms cost more than the quadrature.
+constexpr Count largest_count_summed = 400;
+
+// A tail stops where the rest is below this part of it; and no share is
+// followed past this many terms.
+constexpr double negligible_rest = 1e-18;
+constexpr Count longest_share = 100'000;
+
+using Logs = std::vector<double>;
+
+// ln E[P(k | X)] for k = 0..n; empty where not taken.
+Logs share_logs(const Term& term, Count n) {
+    Share share(term, n);
+    Logs logs(static_cast<std::size_t>(n) + 1);
+    for (double& l : logs)
+        if (!share.next(&l)) return {};
+    return logs;
+}
+
+// ln of sum over k of e^(a_k + g_(n-k)).
+double log_convolution(const Logs& a, const Logs& g, Count n) {
+    double top = -std::numeric_limits<double>::infinity();
+    for (Count k = 0; k <= n; ++k)
+        top = std::max(top, a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)]);
+    if (!std::isfinite(top)) return top;
+    double sum = 0;
+    for (Count k = 0; k <= n; ++k)
+        sum += std::exp(a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)] - top);
+    return top + std::log(sum);
+}
+
+// One share's probabilities p_k for k = 0..n, and, when asked, on through
+// its tail until the rest is negligible. Below each prefix[k] = p_0 + ... +
+// p_k, and suffix[k] = p_k + ... to the end.
+struct ShareTable {
+    std::vector<double> p, prefix, suffix;
+    bool taken = true;
+
+    ShareTable(const Term& term, Count n, bool with_tail) {
+        Share share(term, n);
+        double log_p = 0, tail = 0;
+        for (Count k = 0;; ++k) {
+            if (k > longest_share || !share.next(&log_p)) {
+                taken = false;
+                return;
+            }
+            const double v = std::exp(log_p);
+            p.push_back(v);
+            if (k < n) continue;
+            if (!with_tail && k == n) break;
+            tail += v;
+            const double r = k > 0 && p[p.size() - 2] > 0 ? v / p[p.size() - 2] : 1.0;
+            if (v == 0 || (k > n && r < 1 && v * r / (1 - r) <= negligible_rest * tail)) break;
+        }
+        prefix.resize(p.size());
+        suffix.resize(p.size() + 1, 0.0);
+        double sum = 0;
+        for (std::size_t k = 0; k < p.size(); ++k) prefix[k] = sum += p[k];
+        for (std::size_t k = p.size(); k-- > 0;) suffix[k] = suffix[k + 1] + p[k];
+    }
+
+    // p_lo + ... + p_hi, from the side that keeps its digits
+    double between(Count lo, Count hi) const {
+        if (hi < lo) return 0.0;
+        const auto l = static_cast<std::size_t>(lo), h = static_cast<std::size_t>(hi);
+        if (hi - lo < 16) {
+            double sum = 0;
+            for (std::size_t k = l; k <= h; ++k) sum += p[k];
+            return sum;
+        }
+        if (prefix[h] <= suffix[l]) return prefix[h] - (l > 0 ? prefix[l - 1] : 0.0);
+        return suffix[l] - suffix[h + 1];
+    }
+};
+
+struct Shares {
+    ShareTable signal, background;
+    bool taken() const { return signal.taken && background.taken; }
+};
+
+Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
+    return {ShareTable(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), n, with_tail),
+            ShareTable(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n, with_tail)};
+}
+
+bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
+    if (nuisance.pdf != NuisancePdf::gauss || largest > largest_count_summed) return false;
+    // the probabilities are summed from doubles that underflow below 1e-308
+    return !level || std::min(level->cl, level->alpha) > 1e-200;
+}
+
+// P(lo <= N <= hi): the pairs of shares k + j in that range.
+double count_between(Count lo, Count hi, const Shares& s) {
+    double sum = 0;
+    for (Count k = 0; k <= hi; ++k)
+        sum += s.signal.p[static_cast<std::size_t>(k)] * s.background.between(std::max<Count>(0, lo - k), hi - k);
+    return sum;
+}
+
+// P(N >= c), the shares having their tails.
+double count_at_least(Count c, const Shares& s) {
+    const auto& a = s.signal;
+    const auto& g = s.background;
+    double sum = a.suffix[std::min(static_cast<std::size_t>(c), a.p.size())];
+    for (Count k = 0; k < c && static_cast<std::size_t>(k) < a.p.size(); ++k)
+        sum += a.p[static_cast<std::size_t>(k)] * g.suffix[std::min(static_cast<std::size_t>(c - k), g.p.size())];
+    return sum;
+}
+
+// Both shares' logs for k = 0..top, or nothing where either is not taken.
+std::optional<std::pair<Logs, Logs>> both_share_logs(Count top, double mu, const Nuisance& nuisance) {
+    if (!summed(top, nuisance, nullptr)) return std::nullopt;
+    Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), top);
+    if (signal.empty()) return std::nullopt;
+    Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), top);
+    if (background.empty()) return std::nullopt;
+    return std::pair{std::move(signal), std::move(background)};
+}
+
+}  // namespace
+
+std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance) {
+    const auto logs = both_share_logs(n, mu, nuisance);
+    if (!logs) return std::nullopt;
+    return log_convolution(logs->first, logs->second, n);
+}
+
+// One pair of shares' logs serves both counts.
+std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count m, double mu,
+                                                                  const Nuisance& nuisance) {
+    const auto logs = both_share_logs(std::max(n, m), mu, nuisance);
+    if (!logs) return std::nullopt;
+    return std::pair{log_convolution(logs->first, logs->second, n), log_convolution(logs->first, logs->second, m)};
+}
+
+std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance) {
+    if (!summed(k, nuisance, nullptr)) return std::nullopt;
+    const Shares s = shares(k, mu, nuisance, false);
+    if (!s.taken()) return std::nullopt;
+    return std::min(1.0, count_between(0, k, s));
+}
+
+std::optional<double> membership_margin_by_sum(Count a, Count c, double mu, const Nuisance& nuisance,
+                                               const Level& level) {
+    if (!summed(c, nuisance, &level)) return std::nullopt;
+    if (level.cl < 0.5) {
+        const Shares s = shares(c, mu, nuisance, false);
+        if (!s.taken()) return std::nullopt;
+        return level.cl - count_between(a + 1, c - 1, s);
+    }
+    const Shares below = shares(c, mu, nuisance, false);
+    if (!below.taken()) return std::nullopt;
+    const double at_most_a = count_between(0, a, below);
+    const double under_c = count_between(0, c - 1, below);
+    if (under_c <= 0.5) return at_most_a + (1 - under_c) - level.alpha;
+    const Shares tails = shares(c, mu, nuisance, true);
+    if (!tails.taken()) return std::nullopt;
+    return at_most_a + count_at_least(c, tails) - level.alpha;
+}
+
+}  // namespace fc::nuisance

@@ -1,0 +1,200 @@
+#include "model/nuisance/end_profile.hpp"
+#include "model/nuisance/law.hpp"
+#include "model/nuisance/model.hpp"
+
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/poisson.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+// The coverage at a true mu when one estimate, the efficiency's or the
+// background's, is drawn from its pdf around the truth:
+//   C(mu) = sum_n P(n | eff mu + b) P(x in X_n), X_n = {x : mu in I(n; x)},
+// I(n; x) the interval an experiment with estimate x reports, and the
+// probability of X_n from the estimate's distribution function. An
+// integral over the estimates, not toys.
+//
+// X_n need not be one run of estimates. As the background estimate
+// grows the raw upper end falls, but jumps up where an island is born
+// above it; as the efficiency estimate grows an interval mostly shrinks
+// (the mean eff mu is what the count measures), but its lower end jumps
+// up where the lowest of its stretches of mu vanishes (n = 10, b = 0,
+// eff_sigma = 0.2: 4.509 at eff = 1.030, 4.919 at 1.035). So each end is
+// read across the estimates, every jump located (EndProfile), and X_n
+// taken stretch by stretch.
+
+namespace fc {
+
+namespace {
+
+// The estimate that varies: its true value, spread and pdf.
+struct Estimate {
+    double truth, sigma;
+    NuisancePdf pdf;
+};
+
+Estimate varying(const Nuisance& truth) {
+    if (truth.b_sigma > 0) return {truth.b, truth.b_sigma, truth.pdf};
+    return {truth.eff, truth.eff_sigma, truth.pdf};
+}
+
+// P(estimate <= x) for its pdf about its true value.
+double estimate_cdf(double x, const Estimate& e) {
+    if (x <= 0) return 0.0;
+    const double m = e.truth, s = e.sigma;
+    if (e.pdf == NuisancePdf::lognormal) {
+        const nuisance::LogSpread log = nuisance::log_spread(m, s);
+        return std::exp(nuisance::log_upper_normal_tail((log.mean - std::log(x)) / log.sigma));
+    }
+    // truncated at 0: (Phi((x - m) / s) - Phi(-m / s)) / Phi(m / s)
+    const double log_z = nuisance::log_upper_normal_tail(-m / s);
+    return std::exp(nuisance::log_normal_between(-m / s, (x - m) / s, x / s) - log_z);
+}
+
+// The estimate below which lies p of its probability.
+double estimate_quantile(double p, const Estimate& e) {
+    const boost::math::normal_distribution<double> z;
+    const double m = e.truth, s = e.sigma;
+    if (e.pdf == NuisancePdf::lognormal) {
+        const nuisance::LogSpread log = nuisance::log_spread(m, s);
+        return std::exp(log.mean + log.sigma * boost::math::quantile(z, p));
+    }
+    // truncated at 0: of the Gaussian, the part P(Z > -m / s) above 0;
+    // each half from its own tail, which keeps its digits
+    const double kept = boost::math::cdf(boost::math::complement(z, -m / s));
+    if (p <= 0.5) return m + s * boost::math::quantile(z, boost::math::cdf(z, -m / s) + p * kept);
+    return m + s * boost::math::quantile(boost::math::complement(z, (1 - p) * kept));
+}
+
+Nuisance reported_with(double x, const Nuisance& truth) {
+    Nuisance reported = truth;
+    (truth.b_sigma > 0 ? reported.b : reported.eff) = x;
+    return reported;
+}
+
+// The estimates read: every quarter standard deviation (at most 200
+// steps: a wide log-normal reaches thousands of deviations) from the one
+// below which lies 1e-7 of their probability to the one above which does,
+// and 49 evenly in probability, so that no gap holds more than a 48th of
+// it. A jump hidden in a gap where the end falls steeply (a lower end
+// near a small efficiency, as 1/eff) can outrun the slopes' test:
+// evenly in probability alone, gaps 3 deviations wide in the far tail
+// missed one worth 1.4e-4 of coverage. An efficiency estimate must be
+// above 0. (Leaving out efficiencies whose spread is above ten times the
+// estimate, the model's own domain, left out 7 % of them at eff = 1 +- 5.)
+std::vector<double> estimates_read(const Nuisance& truth) {
+    const Estimate e = varying(truth);
+    constexpr int gaps = 48;
+    constexpr double tail = 1e-7;
+    std::vector<double> read;
+    for (int i = 0; i <= gaps; ++i) read.push_back(estimate_quantile(tail + (1 - 2 * tail) * i / gaps, e));
+    read.front() = std::max(read.front(), truth.b_sigma > 0 ? 0.0 : 1e-9 * std::min(e.truth, e.sigma));
+    const double lo = read.front(), hi = read.back();
+    const int quarters = static_cast<int>(std::min(200.0, std::ceil(4 * (hi - lo) / e.sigma)));
+    for (int i = 1; i < quarters; ++i) read.push_back(lo + (hi - lo) * i / quarters);
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    return read;
+}
+
+// Both ends of n's interval across the estimates, their jumps located to
+// 1e-9 of the range read. They do not depend on mu, and are kept for
+// every mu asked.
+struct CountEnds {
+    EndProfile lower, upper;
+};
+
+CountEnds ends_across_estimates(std::int64_t n, const std::vector<double>& read, const Nuisance& truth,
+                                const Level& level, const BetweenSteps& between) {
+    const double jump_width = 1e-9 * (read.back() - read.front());
+    const auto lower = [n, truth, level, between](double x) {
+        if (between) between();
+        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level);
+    };
+    const auto upper = [n, truth, level, between](double x) {
+        if (between) between();
+        return nuisance::uncertain_upper_end(n, reported_with(x, truth), level);
+    };
+    return {EndProfile(lower, read, jump_width), EndProfile(upper, read, jump_width)};
+}
+
+// The estimates whose interval holds mu: its upper end reaches mu and its
+// lower end does not pass it.
+std::vector<Stretch> covering(const CountEnds& ends, double mu) {
+    return without(ends.upper.reaching(mu), ends.lower.reaching(std::nextafter(mu, INFINITY)));
+}
+
+}  // namespace
+
+struct NuisanceCoverage::Profiles {
+    // The estimates read: beyond the first and last (1e-7 each side) an
+    // end keeps the side of mu it has there. One alone is a spread too
+    // small to move the estimate off the truth in a double: every
+    // experiment reports the truth's interval.
+    std::vector<double> read;
+    std::map<std::int64_t, CountEnds> ends;
+};
+
+NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between)
+    : truth_(truth), level_(level), between_(std::move(between)), profiles_(std::make_unique<Profiles>()) {
+    check_nuisance(truth, level);
+    if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
+        throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
+                                "efficiency's or the background's");
+    profiles_->read = estimates_read(truth);
+}
+
+NuisanceCoverage::~NuisanceCoverage() = default;
+NuisanceCoverage::NuisanceCoverage(NuisanceCoverage&&) noexcept = default;
+
+// Counts below 1e-9 are left out: together less than 1e-7. Each count
+// asks for its intervals across the estimates, and past a mean count of
+// 50 they take minutes (eff = 1 +- 0.2 at mu = 50, 70 counts: 2.3 min).
+double NuisanceCoverage::at(double mu) const {
+    if (!(mu >= 0 && mu <= 1e4)) throw std::domain_error("mu outside 0 to 1e4");
+    const Estimate e = varying(truth_);
+    const double mean = truth_.eff * mu + truth_.b;
+    if (mean > 50) {
+        std::ostringstream why;
+        why.precision(17);
+        why << "the coverage at mu = " << mu << " reaches counts near " << std::llround(mean)
+            << ": under the nuisance each count's intervals are computed across the estimates, minutes past a mean "
+               "count of 50; not computed";
+        throw std::domain_error(why.str());
+    }
+    const boost::math::poisson_distribution<double> counts(std::max(mean, 1e-300));
+    const double reach = 8 * std::sqrt(mean) + 12;
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - reach)));
+    const auto last = static_cast<std::int64_t>(std::ceil(mean + reach));
+    double sum = 0;
+    for (std::int64_t n = first; n <= last; ++n) {
+        const double p = mean > 0 ? boost::math::pdf(counts, static_cast<double>(n)) : (n == 0 ? 1.0 : 0.0);
+        if (p < 1e-9) continue;
+        const std::vector<double>& read = profiles_->read;
+        if (read.size() < 2) {
+            const Interval i = nuisance::uncertain_interval(n, truth_, level_);
+            if (i.lower <= mu && mu <= i.upper) sum += p;
+            continue;
+        }
+        auto found = profiles_->ends.find(n);
+        if (found == profiles_->ends.end())
+            found = profiles_->ends.emplace(n, ends_across_estimates(n, read, truth_, level_, between_)).first;
+        for (const Stretch& s : covering(found->second, mu)) {
+            const double below = s.from == read.front() ? 0.0 : estimate_cdf(s.from, e);
+            const double above = s.to == read.back() ? 1.0 : estimate_cdf(s.to, e);
+            sum += p * (above - below);
+        }
+    }
+    return sum;
+}
+
+double poisson_coverage(double mu, const Nuisance& truth, const Level& level) {
+    return NuisanceCoverage(truth, level).at(mu);
+}
+
+}  // namespace fc

@@ -1,0 +1,63 @@
+#include "model/nuisance/model.hpp"
+#include "model/poisson/ends.hpp"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace fc {
+
+namespace {
+
+std::string text(double x) {
+    std::ostringstream out;
+    out.precision(17);
+    out << x;
+    return out.str();
+}
+
+void refuse(const std::string& what, double value, const std::string& why) {
+    throw std::domain_error(what + " " + text(value) + " " + why);
+}
+
+}  // namespace
+
+// The known-background model answers its own, larger domain; the bounds
+// here are those within which q keeps its 1e-12.
+void check_nuisance(const Nuisance& u, const Level& level) {
+    if (!(level.cl > 0 && level.cl < 1)) refuse("cl", level.cl, "outside (0, 1)");
+    if (!(u.b_sigma >= 0 && std::isfinite(u.b_sigma))) refuse("b_sigma", u.b_sigma, "is not a finite number >= 0");
+    if (!(u.eff_sigma >= 0 && std::isfinite(u.eff_sigma))) refuse("eff_sigma", u.eff_sigma, "is not a finite number >= 0");
+    if (!(u.eff >= nuisance_smallest_efficiency && u.eff <= nuisance_largest_efficiency))
+        refuse("eff", u.eff, "outside 1e-6 to 1e6");
+    if (!nuisance::uncertain(u)) {
+        poisson::check_background_and_level(u.b, level);
+        return;
+    }
+    if (!(u.b >= 0 && u.b <= nuisance_largest_background)) refuse("b", u.b, "outside 0 to 1e4 (with an uncertainty)");
+    // 10 b as the user writes it, whose product may round below
+    const double largest = nuisance_largest_relative_sigma * (1 + 1e-12);
+    if (u.b > 0 && u.b_sigma > largest * u.b) refuse("b_sigma", u.b_sigma, "above 10 b");
+    if (u.eff_sigma > largest * u.eff) refuse("eff_sigma", u.eff_sigma, "above 10 eff");
+    if (u.pdf == NuisancePdf::lognormal && u.b == 0 && u.b_sigma > 0)
+        refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");
+}
+
+bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
+    return upper == UpperEnd::fixed && !nuisance::uncertain(nuisance);
+}
+
+Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper) {
+    check_nuisance(nuisance, level);
+    if (!nuisance::uncertain(nuisance)) {
+        // the mean eff mu is known-background's mu
+        const Interval s = poisson_interval(n0, nuisance.b, level, upper);
+        return {s.lower / nuisance.eff, s.upper / nuisance.eff};
+    }
+    if (n0 < 0 || n0 > nuisance_largest_count)
+        throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
+    return nuisance::uncertain_interval(n0, nuisance, level);
+}
+
+}  // namespace fc

@@ -1,0 +1,53 @@
+#pragma once
+
+// The pieces of the nuisance model its belt and sums stand on: ln q, the
+// tails of N under the nuisance, and the ordering's denominator. Internal
+// to the model.
+
+#include "model/numeric/level.hpp"
+#include "model/nuisance/nuisance.hpp"
+
+#include <cstdint>
+
+namespace fc::nuisance {
+
+using Count = std::int64_t;
+
+// ln P(n | lambda), from half the deviance so that no large terms cancel.
+double log_poisson(Count n, double lambda);
+
+// ln q(n | mu).
+double log_probability(Count n, double mu, const Nuisance& nuisance);
+
+// ln q(n | mu) - ln q(m | mu).
+double log_probability_ratio(Count n, Count m, double mu, const Nuisance& nuisance);
+
+// cl - P(a < N < c | mu) under the nuisance, computed from whichever side
+// of the probability keeps its digits.
+double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, const Level& level);
+
+// P(N <= k | mu) under the nuisance.
+double count_at_most(Count k, double mu, const Nuisance& nuisance);
+
+// The mean mu >= 0 that maximises q(n | mu).
+double best_mean(Count n, const Nuisance& nuisance);
+
+// ln of the ratio's denominator for n: q(n | mu_best(n)), or, for Hill's
+// ordering, P(n | max(n, b)).
+double log_denominator(Count n, const Nuisance& nuisance);
+
+// Whether the model has an uncertainty to integrate.
+inline bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
+
+}  // namespace fc::nuisance
+
+namespace fc::nuisance {
+
+// The interval with either uncertainty above zero, its ends raw; no checks.
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level);
+
+// Each end alone, where the other may cost more or lie beyond reach.
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level);
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level);
+
+}  // namespace fc::nuisance
