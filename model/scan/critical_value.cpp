@@ -1,6 +1,7 @@
 #include "model/scan/critical_value.hpp"
 
 #include "model/scan/fit.hpp"
+#include "model/scan/node_sweep.hpp"
 #include "model/scan/poisson_table.hpp"
 #include "model/scan/toy_stream.hpp"
 #include "model/scan/zero_amplitude_fit.hpp"
@@ -61,7 +62,11 @@ std::vector<double> toy_statistics(const ScanModel& model, const Point& point, c
     check_run(run);
     const std::vector<PoissonTable> tables = tables_at(model, point);
     std::unique_ptr<ZeroAmplitudeFit> zero_fit;
-    if (model.no_amplitude) zero_fit = std::make_unique<ZeroAmplitudeFit>(model);
+    std::unique_ptr<NodeSweep> sweep;
+    if (model.no_amplitude)
+        zero_fit = std::make_unique<ZeroAmplitudeFit>(model);
+    else if (NodeSweep::suits(model))
+        sweep = std::make_unique<NodeSweep>(model);
     std::vector<double> statistics;
     statistics.reserve(run.toys);
     for (std::size_t first = 0, block = 0; first < run.toys; first += toys_per_block, ++block) {
@@ -77,8 +82,8 @@ std::vector<double> toy_statistics(const ScanModel& model, const Point& point, c
         } else {
             for (std::size_t t = 0; t < toys; ++t) {
                 const std::span<const double> n(&counts[t * model.bins], model.bins);
-                statistics.push_back(statistic(deviance_at(model, point.node, point.amplitude, n.data()),
-                                               fit_all_nodes(model, n).deviance));
+                const double least = sweep ? sweep->least_deviance(n.data()) : fit_all_nodes(model, n).deviance;
+                statistics.push_back(statistic(deviance_at(model, point.node, point.amplitude, n.data()), least));
             }
         }
     }
