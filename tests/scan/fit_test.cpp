@@ -3,6 +3,8 @@
 
 #include "model/scan/critical_value.hpp"
 #include "model/scan/fit.hpp"
+#include "model/scan/node_sweep.hpp"
+#include "model/scan/vector_log.hpp"
 #include "model/scan/scan_model.hpp"
 #include "model/scan/zero_amplitude_fit.hpp"
 
@@ -105,14 +107,40 @@ TEST(ZeroAmplitudeFit, GivesTheGeneralFitBitForBit) {
     }
 }
 
-TEST(ZeroAmplitudeFit, CriticalValuesEqualTheGeneralPaths) {
+TEST(ZeroAmplitudeFit, ToyStatisticsEqualTheGeneralPaths) {
     const std::vector<double> F{5, 1, 2, 2, 1, 5, 3, 3, 3};
     const ScanModel zero = model_of(3, F, {0, 0, 0}, 1);
-    // The same nodes with an amplitude too small to change a fit's D.
+    // The same nodes through the vectorised sweep, whose log may differ
+    // from the C library's in the last place.
     ScanModel general = zero;
     general.no_amplitude = false;
     const fcscan::ToyRun run{11, 3000, 0.9};
-    EXPECT_EQ(fcscan::toy_statistics(zero, {0.5, 1}, run), fcscan::toy_statistics(general, {0.5, 1}, run));
+    const std::vector<double> blas = fcscan::toy_statistics(zero, {0.5, 1}, run);
+    const std::vector<double> swept = fcscan::toy_statistics(general, {0.5, 1}, run);
+    ASSERT_EQ(blas.size(), swept.size());
+    for (std::size_t t = 0; t < blas.size(); ++t) EXPECT_NEAR(blas[t], swept[t], 1e-12) << t;
+}
+
+// The vectorised sweep against the node-by-node fit: shapes that peak in
+// every bin, amplitudes that fall, counts from none to thousands.
+TEST(NodeSweep, FindsTheLeastDevianceOfTheNodeByNodeFit) {
+    const std::size_t nodes = 90, bins = 5;
+    std::vector<double> F, A;
+    for (std::size_t k = 0; k < nodes; ++k)
+        for (std::size_t i = 0; i < bins; ++i) {
+            F.push_back(50 + 10 * std::cos(0.1 * k * i));
+            A.push_back(k % 11 == 5 ? -20.0 : 3000 * std::pow(std::sin(0.05 * k * (i + 1)), 2));
+        }
+    const ScanModel model = model_of(bins, F, A, 2);
+    ASSERT_TRUE(fcscan::NodeSweep::suits(model));
+    fcscan::NodeSweep sweep(model);
+    for (int t = 0; t < 200; ++t) {
+        std::vector<double> n;
+        for (std::size_t i = 0; i < bins; ++i)
+            n.push_back(t % 9 == 0 && i == 2 ? 0.0 : std::floor(40 + (t * 37 % 101) * std::pow(1.04, t % 60) * (i + 1) / 3));
+        const double want = fcscan::fit_all_nodes(model, n).deviance;
+        EXPECT_NEAR(sweep.least_deviance(n.data()), want, 1e-10 * std::max(1.0, want)) << t;
+    }
 }
 
 TEST(ScanModel, RefusesWhatCannotBeAModel) {
@@ -151,6 +179,22 @@ TEST(ScanModel, RefusesWhatCannotBeAModel) {
                 }
             },
             std::invalid_argument);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The sweep's log against the C library's: within one unit in the last
+// place from the least normal double to the largest, and exact at 1.
+TEST(VectorLog, IsWithinAUnitInTheLastPlaceOfTheCLibrarys) {
+    EXPECT_EQ(fcscan::vector_log(1.0), 0.0);
+    for (double x = 2.2250738585072014e-308; x < 1.7e308; x *= 1.0137) {
+        for (const double y : {x, 1 + (x - std::floor(x)) - 0.3}) {
+            const double want = std::log(y), got = fcscan::vector_log(y);
+            EXPECT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 2 * want) - want)) << y;
+        }
     }
 }
 
