@@ -165,8 +165,10 @@ def read_part(path: str):
     try:
         with open(path, encoding="utf-8") as file:
             lines = file.read().splitlines(keepends=True)
-    except (OSError, UnicodeDecodeError) as error:
+    except OSError as error:
         raise BadInput(f"{path}: cannot read it ({error})") from None
+    except UnicodeDecodeError:
+        lines = []
     match = PART_LINE.fullmatch(lines[0].rstrip("\n")) if lines else None
     if not match or len(lines) < 2 or lines[1] != HEADER + "\n":
         raise BadInput(f"{path}: not a part written by fcscan --shard")
