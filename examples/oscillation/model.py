@@ -38,18 +38,22 @@ def node_of(dm2, nodes):
     return index
 
 
-def mean_oscillation(dm2, e_low, e_high, points=4000):
+def mean_oscillation(dm2, e_low, e_high, pieces=200, order=20):
     """<sin^2(1.27 dm2 L / E)> over L uniform in L_RANGE and E uniform in
     [e_low, e_high]: the L average in closed form, the E average by
-    Gauss-Legendre quadrature on `points` nodes (enough for the fastest
-    phase here, 1.27e4 rad over a bin)."""
+    Gauss-Legendre quadrature of `order` points on each of `pieces` equal
+    pieces of the bin (the fastest phase here, 1.27e4 rad over a bin, turns
+    about a radian a piece, where 20 points are exact to double precision)."""
     l1, l2 = L_RANGE
-    x, w = np.polynomial.legendre.leggauss(points)
-    energy = 0.5 * (e_high - e_low) * x + 0.5 * (e_high + e_low)
+    x, w = np.polynomial.legendre.leggauss(order)
+    edges = np.linspace(e_low, e_high, pieces + 1)
+    half = 0.5 * np.diff(edges)[:, None]
+    energy = (half * x + 0.5 * (edges[1:] + edges[:-1])[:, None]).reshape(-1)
+    weight = (half * w).reshape(-1) / (e_high - e_low)
     c = 1.27 * np.asarray(dm2, dtype=float)[..., None] / energy  # phase per km
     # <sin^2(c L)>_L = 1/2 - [sin(2 c l2) - sin(2 c l1)] / (4 c (l2 - l1))
     over_l = 0.5 - (np.sin(2 * c * l2) - np.sin(2 * c * l1)) / (4 * c * (l2 - l1))
-    return 0.5 * (over_l * w).sum(axis=-1)
+    return (over_l * weight).sum(axis=-1)
 
 
 def scan_model(dm2=None):

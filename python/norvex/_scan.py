@@ -11,6 +11,7 @@ come."""
 from __future__ import annotations
 
 import math
+import time
 import multiprocessing
 from collections import namedtuple
 from concurrent.futures import ProcessPoolExecutor, as_completed
@@ -26,11 +27,12 @@ BestFit = namedtuple("BestFit", ["amplitude", "node"], module="norvex")
 BestFit.__doc__ = "The best fit of the observed counts: its amplitude and the index of its node."
 
 ScanResult = namedtuple("ScanResult", ["amplitudes", "nodes", "critical", "critical_se", "observed_stat", "inside",
-                                       "best_fit", "toys", "cl"], module="norvex")
+                                       "best_fit", "toys", "cl", "cpu_seconds"], module="norvex")
 ScanResult.__doc__ = """A scan's results. critical, critical_se, observed_stat and inside are arrays over
 (amplitude, selected node): len(amplitudes) x len(nodes). critical is the smallest statistic with at least
 cl of the toys at or below it, an estimate from `toys` pseudo-experiments whose standard error (from the
-order statistics) is critical_se; inside is observed_stat <= critical."""
+order statistics) is critical_se; inside is observed_stat <= critical. cpu_seconds is the CPU time the
+blocks computed by this call took, wherever they ran (blocks read from a checkpoint cost none)."""
 
 # The most points in a block: a block is the unit of work handed out, of
 # the checkpoint and of the progress shown.
@@ -39,8 +41,12 @@ MAX_BLOCK = 16
 
 def critical_block(F, A, s_max, amplitudes, nodes, toys, cl, seed):
     """The critical values and their standard errors at the points
-    (amplitudes[j], nodes[j]): what a worker runs."""
-    return _core.scan_critical(F, A, s_max, amplitudes, nodes, toys, cl, seed)
+    (amplitudes[j], nodes[j]), and the CPU seconds they took: what a
+    worker runs. The engine runs in the calling thread, so the thread's
+    CPU time is its cost, also on a worker that runs several threads."""
+    started = time.thread_time()
+    critical, errors = _core.scan_critical(F, A, s_max, amplitudes, nodes, toys, cl, seed)
+    return critical, errors, time.thread_time() - started
 
 
 def _blocks(todo: np.ndarray, size: int):
@@ -126,12 +132,12 @@ def fc_scan(F, A, observed, amplitudes, cl=0.9, *, nodes=None, s_max=1.0, toys=1
     inputs = read_inputs(F, A, observed, amplitudes, cl, nodes, s_max, toys, seed)
     workers = _whole("workers", workers, 1)
     best, statistics = observed_statistics(inputs)
-    critical, errors = critical_values(inputs, np.arange(inputs.point_count), workers, client, checkpoint)
+    critical, errors, cpu = critical_values(inputs, np.arange(inputs.point_count), workers, client, checkpoint)
     shape = (len(inputs.amplitudes), len(inputs.nodes))
     observed_stat = statistics.reshape(shape)
     critical, errors = critical.reshape(shape), errors.reshape(shape)
     return ScanResult(inputs.amplitudes.copy(), inputs.nodes.copy(), critical, errors, observed_stat,
-                      observed_stat <= critical, best, inputs.toys, inputs.cl)
+                      observed_stat <= critical, best, inputs.toys, inputs.cl, cpu)
 
 
 def observed_statistics(inputs: ScanInputs):
@@ -146,7 +152,7 @@ def observed_statistics(inputs: ScanInputs):
 def critical_values(inputs: ScanInputs, indices: np.ndarray, workers=1, client=None, checkpoint=None):
     """The critical values and standard errors at the points of `indices`
     (amplitude-major numbers of points), over every point: NaN at those
-    not asked for."""
+    not asked for; and the CPU seconds the blocks computed took."""
     points = inputs.point_count
     critical = np.full(points, np.nan)
     errors = np.full(points, np.nan)
@@ -160,9 +166,11 @@ def critical_values(inputs: ScanInputs, indices: np.ndarray, workers=1, client=N
     size = max(1, min(MAX_BLOCK, math.ceil(len(todo) / (4 * _workers_of(client, workers)))))
     blocks = _blocks(todo, size)
     progress = Progress(len(indices), len(indices) - len(todo))
+    cpu = [0.0]
 
     def finish(block, result):
-        critical[block], errors[block] = result
+        critical[block], errors[block], seconds = result
+        cpu[0] += seconds
         if store is not None:
             store.save(block, result[0], result[1])
         progress.advance(len(block))
@@ -178,4 +186,4 @@ def critical_values(inputs: ScanInputs, indices: np.ndarray, workers=1, client=N
         progress.close()
     critical[~wanted] = np.nan
     errors[~wanted] = np.nan
-    return critical, errors
+    return critical, errors, cpu[0]

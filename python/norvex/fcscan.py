@@ -148,7 +148,7 @@ def scan(options) -> int:
 
         client = Client(options.scheduler, timeout="30s")
     try:
-        critical, errors = critical_values(inputs, indices, options.workers, client, options.checkpoint)
+        critical, errors, cpu = critical_values(inputs, indices, options.workers, client, options.checkpoint)
     finally:
         if client is not None:
             client.close()
@@ -156,8 +156,8 @@ def scan(options) -> int:
     if options.shard:
         lines.insert(0, f"# fcscan part {part}/{parts} of scan {inputs.fingerprint()}, {inputs.point_count} points\n")
     write_whole(options.output, "".join(lines))
-    print(f"fcscan: best fit of the observed counts: amplitude {number_text(best.amplitude)} at node {best.node}",
-          file=sys.stderr)
+    print(f"fcscan: best fit of the observed counts: amplitude {number_text(best.amplitude)} at node {best.node}; "
+          f"{len(indices)} points, {cpu:.1f} s of CPU", file=sys.stderr)
     return 0
 
 
