@@ -25,7 +25,8 @@ import time  # noqa: E402
 
 import numpy as np  # noqa: E402
 
-import norvex  # noqa: E402
+from norvex._scan import critical_values, observed_statistics  # noqa: E402
+from norvex._scan_inputs import read_inputs  # noqa: E402
 from norvex import _core  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "oscillation"))
@@ -91,13 +92,15 @@ def the_map(toys, amplitudes, node_count):
     F, A = model.scan_model()
     nodes = np.unique(np.round(np.linspace(0, 602, node_count)).astype(int))
     workers = os.cpu_count() or 1
+    inputs = read_inputs(F, A, F[0], np.logspace(-3, 0, amplitudes), 0.9, nodes, 1.0, toys, 1)
     started = time.monotonic()
-    result = norvex.fc_scan(F, A, F[0], np.logspace(-3, 0, amplitudes), nodes=nodes, toys=toys, seed=1,
-                            workers=workers)
+    # fc_scan's own steps, for the CPU time its blocks report.
+    observed_statistics(inputs)
+    _, _, cpu = critical_values(inputs, np.arange(inputs.point_count), workers)
     wall = time.monotonic() - started
     print(f"2. the map, {amplitudes} amplitudes x {len(nodes)} nodes x {toys} toys, fit over 603 nodes, "
-          f"{workers} workers: {wall:.1f} s wall-clock, {result.cpu_seconds:.1f} s CPU in the engine "
-          f"({amplitudes * len(nodes) * toys / result.cpu_seconds:.0f} toys/s/core)")
+          f"{workers} workers: {wall:.1f} s wall-clock, {cpu:.1f} s CPU in the engine "
+          f"({amplitudes * len(nodes) * toys / cpu:.0f} toys/s/core)")
 
 
 def dgemm_rate(size):

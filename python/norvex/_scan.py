@@ -11,9 +11,11 @@ come."""
 from __future__ import annotations
 
 import math
+import os
 import time
 import multiprocessing
 from collections import namedtuple
+from typing import Optional, Union
 from concurrent.futures import ProcessPoolExecutor, as_completed
 
 import numpy as np
@@ -22,17 +24,17 @@ from norvex import _core
 from norvex._checkpoint import Checkpoint
 from norvex._progress import Progress
 from norvex._scan_inputs import ScanInputs, _whole, read_inputs
+from norvex._types import ArrayLike
 
 BestFit = namedtuple("BestFit", ["amplitude", "node"], module="norvex")
 BestFit.__doc__ = "The best fit of the observed counts: its amplitude and the index of its node."
 
 ScanResult = namedtuple("ScanResult", ["amplitudes", "nodes", "critical", "critical_se", "observed_stat", "inside",
-                                       "best_fit", "toys", "cl", "cpu_seconds"], module="norvex")
+                                       "best_fit", "toys", "cl"], module="norvex")
 ScanResult.__doc__ = """A scan's results. critical, critical_se, observed_stat and inside are arrays over
 (amplitude, selected node): len(amplitudes) x len(nodes). critical is the smallest statistic with at least
 cl of the toys at or below it, an estimate from `toys` pseudo-experiments whose standard error (from the
-order statistics) is critical_se; inside is observed_stat <= critical. cpu_seconds is the CPU time the
-blocks computed by this call took, wherever they ran (blocks read from a checkpoint cost none)."""
+order statistics) is critical_se; inside is observed_stat <= critical."""
 
 # The most points in a block: a block is the unit of work handed out, of
 # the checkpoint and of the progress shown.
@@ -99,45 +101,55 @@ def _workers_of(client, workers):
         return 1
 
 
-def fc_scan(F, A, observed, amplitudes, cl=0.9, *, nodes=None, s_max=1.0, toys=10000, seed=0, workers=1,
-            client=None, checkpoint=None) -> ScanResult:
+def fc_scan(F: ArrayLike, A: ArrayLike, observed: ArrayLike, amplitudes: ArrayLike, cl: float = 0.9, *,
+            nodes: Optional[ArrayLike] = None, s_max: float = 1.0, toys: int = 10000, seed: int = 0,
+            workers: int = 1, client=None, checkpoint: Optional[Union[str, os.PathLike]] = None) -> ScanResult:
     """Feldman-Cousins confidence regions for a binned fit: at each point
     (s, k) of amplitudes x nodes, the critical value of
     Delta chi^2 = -2 ln [L(n | s, k) / L(n | s_best, k_best)] from toys
     n ~ Poisson(F[k] + s A[k]), and the observed counts' statistic.
 
-    F, A      expected counts: nodes x bins, or 1 x bins (or 1-D) for a row
-              every node shares; mu = F + s A must be from 0 to 1e8 for
-              every s in [0, s_max]
+    F    expected counts without the amplitude: nodes x bins, or 1 x bins
+         (or 1-D) for a row every node shares
+    A    what the amplitude adds, per unit: the same shapes; mu = F + s A
+         must be from 0 to 1e8 in every bin for every s in [0, s_max]
     observed  the bins' counts (whole numbers)
     amplitudes  the values of s computed at, each in [0, s_max]
-    cl        the confidence level, strictly between 0 and 1
-    nodes     the 0-based indices of the nodes computed at (all by
-              default); the fit always ranges over every node
-    s_max     the top of the amplitude's physical range [0, s_max]
-    toys      pseudo-experiments a point, at least 1
-    seed      0 to 2^64 - 1: the same seed gives the same numbers
-              bit for bit, however and wherever the points are computed
-    workers   local processes to use (1: this one)
-    client    a dask.distributed Client: the blocks of points go to its
-              workers instead
+    cl   the confidence level, strictly between 0 and 1 (0.9 is 90 %)
+    nodes  the 0-based indices of the nodes computed at (all by
+         default); the fit always ranges over every node
+    s_max  the top of the amplitude's physical range [0, s_max]
+    toys  pseudo-experiments a point, at least 1
+    seed  0 to 2^64 - 1: the same seed gives the same numbers bit for
+         bit, however and wherever the points are computed
+    workers  local processes to use (1: this one)
+    client  a dask.distributed Client: the blocks of points go to its
+         workers instead
     checkpoint  a file keeping the finished blocks: a stopped scan
-              started again with it resumes and gives the same numbers
+         started again with it resumes, and gives the same numbers
 
-    Returns a ScanResult; best_fit is the observed counts' (amplitude,
-    node). Shows a progress bar at a terminal. Raises ValueError naming
-    what is wrong with an argument; Ctrl+C raises KeyboardInterrupt, the
-    finished blocks kept in the checkpoint.
+    Returns a ScanResult whose arrays are len(amplitudes) x len(nodes);
+    best_fit is the observed counts' (amplitude, node). Shows a progress
+    bar at a terminal. Raises ValueError naming what is wrong with an
+    argument (TypeError for a value of the wrong kind); Ctrl+C raises
+    KeyboardInterrupt, the finished blocks kept in the checkpoint. See
+    docs/scan.md.
+
+    >>> result = norvex.fc_scan([[5, 5]], [[9, 1], [1, 9]], [12, 4], [1.0], toys=1000)
+    >>> result.critical.round(3), result.inside
+    (array([[1.993, 1.807]]), array([[ True, False]]))
+    >>> result.best_fit.node
+    0
     """
     inputs = read_inputs(F, A, observed, amplitudes, cl, nodes, s_max, toys, seed)
     workers = _whole("workers", workers, 1)
     best, statistics = observed_statistics(inputs)
-    critical, errors, cpu = critical_values(inputs, np.arange(inputs.point_count), workers, client, checkpoint)
+    critical, errors, _ = critical_values(inputs, np.arange(inputs.point_count), workers, client, checkpoint)
     shape = (len(inputs.amplitudes), len(inputs.nodes))
     observed_stat = statistics.reshape(shape)
     critical, errors = critical.reshape(shape), errors.reshape(shape)
     return ScanResult(inputs.amplitudes.copy(), inputs.nodes.copy(), critical, errors, observed_stat,
-                      observed_stat <= critical, best, inputs.toys, inputs.cl, cpu)
+                      observed_stat <= critical, best, inputs.toys, inputs.cl)
 
 
 def observed_statistics(inputs: ScanInputs):

@@ -55,7 +55,10 @@ class ScanInputs:
 
 def _numbers(name, value, dimensions):
     """value as a float64 array of one of the given numbers of dimensions."""
-    array = np.asarray(value)
+    try:
+        array = np.asarray(value)
+    except ValueError:  # rows of different lengths
+        raise ValueError(f"{name} is not a rectangular array: its rows differ in length") from None
     if array.dtype == bool or array.dtype.kind not in "iuf":
         raise TypeError(f"{name} must hold real numbers, not {array.dtype} values")
     if array.ndim not in dimensions:

@@ -175,6 +175,8 @@ def test_a_checkpoint_is_read_back_and_refused_for_another_scan(tmp_path):
     ({"cl": 1.0}, "cl"),
     ({"amplitudes": [0.5, 2.0]}, r"amplitudes\[1\] = 2.0 is outside"),
     ({"nodes": [0, 3]}, r"nodes\[1\] = 3"),
+    ({"F": [[1.0, 1.0], [1.0]]}, "rectangular"),
+    ({"amplitudes": []}, "empty"),
 ])
 def test_bad_arguments_are_refused_naming_what_is_wrong(change, message):
     arguments = {"F": [[1.0, 1.0]], "A": [[1.0, 2.0]], "observed": [1, 2], "amplitudes": [0.5], "s_max": 1.0,
