@@ -1,5 +1,7 @@
 #include "model/scan/fit.hpp"
 
+#include "model/scan/vector_log.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,6 +89,14 @@ double best_amplitude(const double* f, const double* a, const double* n, std::si
     return s;
 }
 
+// ln x by vector_log, whose basic operations round alike on every
+// platform (the C library's log may differ in the last place between
+// systems); by the C library's beyond vector_log's domain, the normal
+// positive doubles, which only a vanishing expectation leaves.
+double portable_log(double x) {
+    return x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023 ? vector_log(x) : std::log(x);
+}
+
 bool has_amplitude(const double* a, std::size_t bins) {
     return std::any_of(a, a + bins, [](double x) { return x != 0; });
 }
@@ -102,7 +112,7 @@ double deviance_at(const ScanModel& model, std::size_t node, double s, const dou
         const double n = counts[i];
         if (n > 0) {
             if (!(mu > 0)) return infinity;
-            sum += mu - n + n * std::log(n / mu);
+            sum += mu - n + n * portable_log(n / mu);
         } else {
             sum += mu;
         }
