@@ -10,10 +10,11 @@ namespace fcscan {
 
 namespace {
 
-// Newton's convergence is quadratic: from the least-squares start three
-// steps leave the last one below the tolerance for most nodes; the others
-// go on alone, and the few that the clamped steps do not settle are
-// found by fit_node's safeguarded search.
+// Newton's convergence is quadratic: from the least-squares start four
+// steps leave the last one below the tolerance for most nodes (five or
+// six give the same answers, no faster on the oscillation example); the
+// others go on alone, and the few that the clamped steps do not settle
+// are found by fit_node's safeguarded search.
 constexpr int newton_steps = 4;
 constexpr int more_steps = 30;
 constexpr double step_tolerance = 1e-9;
