@@ -67,17 +67,43 @@ def _run_here(inputs, blocks, finish):
         finish(block, critical_block(*_arguments(inputs, block)))
 
 
+# A worker process's model, sent once when it starts: a task then carries
+# only its points, and no task queued in a pipe is large enough to block
+# the executor's exit when Ctrl+C ends the workers.
+_worker_model = None
+
+
+def _keep_model(F, A):
+    global _worker_model
+    _worker_model = (F, A)
+
+
+def _block_on_worker(s_max, amplitudes, nodes, toys, cl, seed):
+    return critical_block(*_worker_model, s_max, amplitudes, nodes, toys, cl, seed)
+
+
 def _run_on_processes(inputs, blocks, finish, workers):
     # forkserver: workers forked from a clean process, never from one with threads.
-    executor = ProcessPoolExecutor(workers, mp_context=multiprocessing.get_context("forkserver"))
+    executor = ProcessPoolExecutor(workers, mp_context=multiprocessing.get_context("forkserver"),
+                                   initializer=_keep_model, initargs=(inputs.F, inputs.A))
     try:
-        futures = {executor.submit(critical_block, *_arguments(inputs, block)): block for block in blocks}
+        futures = {executor.submit(_block_on_worker, *_arguments(inputs, block)[2:]): block for block in blocks}
         for future in as_completed(futures):
             finish(futures[future], future.result())
     except BaseException:
-        executor.shutdown(wait=False, cancel_futures=True)
+        _stop_now(executor)
         raise
     executor.shutdown(wait=True)
+
+
+def _stop_now(executor):
+    """Ends the workers at once: a worker interrupted in one block would
+    take the next from its queue, and leaving the with-less executor
+    would wait for it (Python 3.11 has no public call for this)."""
+    processes = list((getattr(executor, "_processes", None) or {}).values())  # shutdown forgets them
+    executor.shutdown(wait=False, cancel_futures=True)
+    for process in processes:
+        process.terminate()
 
 
 def _run_on_dask(inputs, blocks, finish, client):

@@ -208,3 +208,42 @@ def test_ctrl_c_stops_a_scan_promptly():
     out, _ = child.communicate(timeout=30)
     assert out == "stopped\n"
     assert time.monotonic() - started < 5
+
+
+def test_ctrl_c_stops_a_scan_on_local_processes_and_its_workers():
+    # Ctrl+C at a terminal reaches the whole process group: the scan and
+    # its workers, each in a block of toys that would run for minutes.
+    code = """if True:
+        import numpy as np, norvex
+        print("started", flush=True)
+        try:
+            norvex.fc_scan(np.full((1, 5), 20.0), np.ones((3000, 5)), [20] * 5, np.linspace(0, 1, 40),
+                           toys=10**6, workers=2)
+        except KeyboardInterrupt:
+            print("stopped", flush=True)
+    """
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True,
+                             start_new_session=True, preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    try:
+        assert child.stdout.readline() == "started\n"
+        time.sleep(3)
+        started = time.monotonic()
+        os.killpg(child.pid, signal.SIGINT)
+        out, _ = child.communicate(timeout=60)
+        assert out == "stopped\n"
+        assert time.monotonic() - started < 20
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(child.pid, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.1)
+        else:
+            pytest.fail("processes of the scan outlived it")
+    finally:
+        try:
+            os.killpg(child.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        child.wait(timeout=30)
