@@ -94,12 +94,12 @@ def grid_scan(**options):
                           toys=400, seed=12345, **options)
 
 
-def test_the_same_seed_gives_the_same_numbers_on_one_or_two_processes_and_on_a_dask_cluster():
+def test_the_same_seed_gives_the_same_numbers_on_one_or_two_processes_and_on_a_dask_cluster(tmp_path):
     distributed = pytest.importorskip("distributed")
     one = grid_scan()
     assert same_result(one, grid_scan(workers=2))
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False, dashboard_address=None,
-                                  protocol="inproc://") as cluster, distributed.Client(cluster, timeout=30) as client:
+                                  protocol="inproc://", local_directory=str(tmp_path)) as cluster, distributed.Client(cluster, timeout=30) as client:
         assert same_result(one, grid_scan(client=client))
     assert not same_bits(one.critical, norvex.fc_scan(GRID["F"], GRID["A"], [21, 35, 18, 30, 22], [0.0, 0.3, 0.7],
                                                       nodes=[1, 5, 11, 23], toys=400, seed=12346).critical)
