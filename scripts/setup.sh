@@ -7,11 +7,13 @@
 set -euo pipefail
 
 # The programs, and the Python module, which the default build makes too.
-packages=(cmake make g++ libboost-dev pybind11-dev python3-dev python3-numpy)
+packages=(cmake make g++ libboost-dev pybind11-dev python3-dev python3-numpy libopenblas-dev)
 if [[ "${1:-run}" == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev strace gnuplot-nox clang libclang-rt-14-dev)
   # The Python module's tests and its example.
   packages+=(python3-pytest python3-matplotlib)
+  # The scan's runs on a dask.distributed cluster, which its tests start locally.
+  packages+=(python3-distributed)
 fi
 packages+=("${@:2}")
 

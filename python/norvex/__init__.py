@@ -14,6 +14,9 @@ bit for bit, applied element by element in C++:
                    eff_sigma=0, nuisance="gauss", ordering="integrated") -> the coverage at mu
   poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
   poisson_expected(b, cl=0.9, method="fc", fix=True) -> ExpectedLimits(mean, minus2, ..., plus2)
+  fc_scan(F, A, observed, amplitudes, cl=0.9, *, nodes=None, s_max=1.0, toys=10000, seed=0,
+          workers=1, client=None, checkpoint=None) -> ScanResult: the critical values of a
+          binned fit over nodes and an amplitude, from pseudo-experiments (docs/scan.md)
 
 method is one of "fc", "rw" (Roe-Woodroofe), "cls" and "bayes";
 nuisance is "gauss" or "lognormal", ordering "integrated" or "hill".
@@ -38,9 +41,10 @@ from norvex._limits import poisson_expected
 from norvex._poisson import (poisson_acceptance, poisson_coverage, poisson_interval, poisson_sensitivity,
                              poisson_table)
 from norvex._results import AcceptanceInterval, AcceptanceSet, ExpectedLimits, Interval
+from norvex._scan import BestFit, ScanResult, fc_scan
 
 __all__ = [
     "gauss_interval", "gauss_acceptance", "poisson_interval", "poisson_table", "poisson_sensitivity",
     "poisson_coverage", "poisson_acceptance", "poisson_expected",
-    "Interval", "AcceptanceInterval", "AcceptanceSet", "ExpectedLimits",
+    "Interval", "AcceptanceInterval", "AcceptanceSet", "ExpectedLimits", "fc_scan", "ScanResult", "BestFit",
 ]
