@@ -1,5 +1,6 @@
 #include "model/limits/expected_limits.hpp"
 
+#include "model/limits/limit_outcomes.hpp"
 #include "model/limits/method_ends.hpp"
 #include "model/poisson/ends.hpp"
 
@@ -15,10 +16,7 @@ namespace fc {
 
 namespace {
 
-struct Outcome {
-    double limit;
-    double probability;
-};
+using limits::Outcome;
 
 // The counts poisson_sensitivity sums over: beyond 9 standard deviations
 // (and 20 counts) from b lies less than 1e-18 of the probability, below
@@ -62,17 +60,20 @@ std::array<double, 5> band_points(std::vector<Outcome> list) {
         if (i + 1 < list.size() && list[i + 1].limit == list[i].limit) continue;
         while (next < wanted.size() && cumulative >= wanted[next]) points[next++] = list[i].limit;
     }
-    // the mass left out past the summed counts is below 1e-18
+    // the mass left out past the summed counts is below 1e-12
     for (; next < wanted.size(); ++next) points[next] = list.back().limit;
     return points;
 }
 
 }  // namespace
 
-ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit) {
-    const std::vector<Outcome> list = outcomes(b, upper_limit);
+ExpectedLimits limits::expected_of(const std::vector<Outcome>& list) {
     const std::array<double, 5> points = band_points(list);
     return {mean_of(list), points[0], points[1], points[2], points[3], points[4]};
+}
+
+ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit) {
+    return limits::expected_of(outcomes(b, upper_limit));
 }
 
 ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper) {

@@ -2,7 +2,7 @@
 
 // model/limits: the limits reviewers ask for beside Feldman-Cousins's
 // (Roe-Woodroofe, CLs, flat-prior Bayes), expected limits, and the switch
-// between methods. It stands on poisson and numeric, not nuisance or gauss.
+// between methods. It stands on nuisance, poisson and numeric, not gauss.
 
 // The limits a reviewer asks for beside one another, for a count n0 over
 // a known background b: one entry that answers for any of them, so that

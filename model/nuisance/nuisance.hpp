@@ -2,7 +2,8 @@
 
 // model/nuisance: a count whose background and efficiency are uncertain,
 // integrated out: intervals, sensitivity, coverage. It stands on
-// model/poisson and model/numeric and must not include limits or gauss.
+// model/poisson and model/numeric; model/limits stands on it, so it must
+// not include limits (nor gauss).
 
 // The Feldman-Cousins interval for a count whose background and signal
 // efficiency are known only within their uncertainties (Conrad et al.,

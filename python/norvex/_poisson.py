@@ -66,12 +66,17 @@ def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
 
 
 def _check_known_method(method, fix, given):
-    """Another method than Feldman-Cousins's takes no uncertainty and no
-    fix=False: ValueError naming what was given."""
+    """Another method than Feldman-Cousins's takes no uncertainty for the
+    coverage, and no fix=False: ValueError naming what was given."""
     changed = [name for name, value in given.items() if not _is_default(value, _KNOWN[name])]
     if changed:
-        raise ValueError(f"method = {method!r} is for a known background and efficiency: it takes no "
-                         f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty)")
+        raise ValueError(f"the coverage of method = {method!r} is for a known background and efficiency: it takes no "
+                         f"{', '.join(changed)} (only Feldman-Cousins's, method = 'fc', integrates an uncertainty there)")
+    _check_no_fix(method, fix)
+
+
+def _check_no_fix(method, fix):
+    """fix=False with another method than Feldman-Cousins's: ValueError."""
     if not fix:
         raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
 
@@ -102,8 +107,10 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     method  "fc" (the default), "rw" (Roe-Woodroofe: the background
          conditioned on being at most n), "cls" (the CLs upper limit) or
          "bayes" (the flat-prior Bayesian upper limit); cls and bayes give
-         lower end 0. See docs/limits.md. The others take none of the
-         arguments below (ValueError).
+         lower end 0, with an uncertainty integrated into CLs's tails and
+         taken as Bayes's prior (a Gaussian efficiency's raises
+         ValueError: its posterior cannot be normalised). "rw" takes no
+         b_sigma or eff_sigma (ValueError). See docs/limits.md.
     {estimates}
 
     n, b, cl, b_sigma, eff and eff_sigma are each a number, a list or an
@@ -128,8 +135,8 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     uncertainties = _nuisance(**given)
     if method == "fc":
         return Interval._make(_core.poisson_interval(n, b, cl, fix, *uncertainties))
-    _check_known_method(method, fix, given)
-    return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method))
+    _check_no_fix(method, fix)
+    return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method, *uncertainties))
 
 
 def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True) -> Interval:

@@ -13,7 +13,7 @@ declare -A below=(
   [gauss]="numeric"
   [poisson]="numeric"
   [nuisance]="poisson numeric"
-  [limits]="poisson numeric"
+  [limits]="nuisance poisson numeric"
   [scan]=""
 )
 

@@ -69,6 +69,26 @@ def test_fc_expected_mean_is_the_sensitivity():
         assert norvex.poisson_expected(3.0, 0.9, fix=fix).mean == norvex.poisson_sensitivity(3.0, 0.9, fix=fix)
 
 
+def test_uncertain_estimates_equal_the_tools(fcpoisson):
+    """CLs and Bayes with the estimates, and their expected limits, are the
+    tool's doubles; a known efficiency scales the known limit."""
+    options = ["--b-sigma", "0.5", "--eff", "0.42", "--eff-sigma", "0.06", "--nuisance", "lognormal"]
+    rows, status, stderr = run_csv([fcpoisson, "--format", "csv", "--method", "cls,bayes", "--cl", "0.9", *options,
+                                    "--", "3", "1.8"])
+    assert status == 0, stderr
+    estimates = {"b_sigma": 0.5, "eff": 0.42, "eff_sigma": 0.06, "nuisance": "lognormal"}
+    for row in rows:
+        got = norvex.poisson_interval(3, 1.8, 0.9, method=row["method"], **estimates)
+        assert bits(got.upper) == bits(float(row["upper"]))
+    rows, status, stderr = run_csv([fcpoisson, "--expected", "--format", "csv", "--method", "cls", "--cl", "0.9",
+                                    "--b-sigma", "0.8", "--", "3.2"])
+    assert status == 0, stderr
+    got = norvex.poisson_expected(3.2, 0.9, method="cls", b_sigma=0.8)
+    assert bits(got.median) == bits(float(rows[0]["median"])) and bits(got.mean) == bits(float(rows[0]["mean"]))
+    scaled = norvex.poisson_interval(3, 1.8, 0.9, method="bayes", eff=0.5)
+    assert scaled.upper == norvex.poisson_interval(3, 1.8, 0.9, method="bayes").upper / 0.5
+
+
 @pytest.mark.parametrize("call, error, says", [
     (lambda: norvex.poisson_interval(2, 3.0, method="CLs"), ValueError, "method = 'CLs' is not one of"),
     (lambda: norvex.poisson_interval(2, 3.0, method=1), TypeError, "method must be a string"),
@@ -78,6 +98,10 @@ def test_fc_expected_mean_is_the_sensitivity():
     (lambda: norvex.poisson_expected(-1.0, method="cls"), ValueError, "b"),
     (lambda: norvex.poisson_interval(2.5, 3.0, method="cls"), ValueError, "n"),
     (lambda: norvex.poisson_interval(2, 3.0, 1.0, method="bayes"), ValueError, "cl"),
+    (lambda: norvex.poisson_interval(2, 3.0, method="rw", b_sigma=1), ValueError, "no published form"),
+    (lambda: norvex.poisson_interval(2, 3.0, method="bayes", eff_sigma=0.1), ValueError, "no normalisation"),
+    (lambda: norvex.poisson_expected(3.0, method="rw", b_sigma=1), ValueError, "no published form"),
+    (lambda: norvex.poisson_coverage(3.0, 1.0, method="cls", b_sigma=1), ValueError, "takes no b_sigma"),
 ])
 def test_refused_as_the_tool_refuses(call, error, says):
     with pytest.raises(error) as raised:

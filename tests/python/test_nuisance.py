@@ -163,9 +163,28 @@ def test_a_value_of_the_wrong_kind_is_a_type_error(options, error):
     {"b_sigma": 0.5}, {"eff": 2.0}, {"eff_sigma": 0.1}, {"nuisance": "lognormal"}, {"ordering": "hill"},
     {"b_sigma": np.zeros(2)}, {"eff": True}, {"eff_sigma": math.nan},
 ])
-def test_another_method_refuses_any_uncertainty(method, options):
+def test_another_methods_coverage_refuses_any_uncertainty(method, options):
     with pytest.raises(ValueError, match=f"method = '{method}' .* takes no {next(iter(options))}"):
+        norvex.poisson_coverage(1.0, 1.0, method=method, **options)
+
+
+@pytest.mark.parametrize("method", ["rw", "cls", "bayes"])
+@pytest.mark.parametrize("options, error, says", [
+    ({"eff": True}, TypeError, "eff"),
+    ({"eff_sigma": math.nan}, ValueError, "eff_sigma"),
+    ({"b_sigma": -1.0}, ValueError, "b_sigma"),
+])
+def test_another_methods_estimates_are_checked(method, options, error, says):
+    with pytest.raises(error, match=says):
         norvex.poisson_interval(2, 1.0, method=method, **options)
+
+
+def test_roe_woodroofe_refuses_an_uncertainty_cls_takes_it():
+    with pytest.raises(ValueError, match="no published form"):
+        norvex.poisson_interval(2, 1.0, method="rw", b_sigma=0.5)
+    known = norvex.poisson_interval(2, 1.0, method="cls")
+    assert norvex.poisson_interval(2, 1.0, method="cls", b_sigma=0.5).upper > known.upper
+    assert norvex.poisson_interval(2, 1.0, method="rw", eff=2.0).upper == norvex.poisson_interval(2, 1.0, method="rw").upper / 2
 
 
 def test_another_method_takes_the_defaults_written_out():

@@ -4,6 +4,7 @@
 
 #include "fcpoisson_run.hpp"
 #include "model/poisson/poisson.hpp"
+#include "model/limits/nuisance_limits.hpp"
 #include "model/nuisance/nuisance.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,34 @@ TEST(FcpoissonNuisance, IntervalsAreTheModelsWithTheirEstimatesAndFix) {
     EXPECT_NEAR(first.upper, 4.6394, 5e-5);
     EXPECT_EQ(fields(lines[1])[8], "false") << "an uncertain efficiency leaves the ends raw";
     EXPECT_EQ(fields(lines[2])[9], "gauss");
+}
+
+// CLs and Bayes take the estimates as Feldman-Cousins does, side by side,
+// and so do the expected limits.
+TEST(FcpoissonNuisance, OtherMethodsAndExpectedLimitsAreTheModels) {
+    const fc::Nuisance u = estimates(1.8, 0.5, 0.42, 0.06);
+    const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "--b-sigma", "0.5", "--eff", "0.42", "--eff-sigma",
+                                     "0.06", "--method", "fc,cls", "3", "1.8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "n,b,b_sigma,eff,eff_sigma,cl,method,lower,upper,fix,nuisance,ordering");
+    EXPECT_EQ(number(fields(lines[1])[8]), fc::poisson_interval(3, u, ninety).upper);
+    EXPECT_EQ(fields(lines[2])[6], "cls");
+    EXPECT_EQ(number(fields(lines[2])[8]), fc::cls_upper_limit(3, u, ninety));
+
+    fc::Nuisance logn = estimates(1.8, 0.5, 1, 0);
+    logn.pdf = fc::NuisancePdf::lognormal;
+    const Outcome e = run_fcpoisson({"--expected", "--cl", "90", "--format", "csv", "--b-sigma", "0.5", "--nuisance",
+                                     "lognormal", "--method", "bayes", "1.8"});
+    ASSERT_EQ(e.status, 0) << e.err;
+    const auto rows = lines_of(e.out);
+    ASSERT_EQ(rows.size(), 2u) << e.out;
+    EXPECT_EQ(rows[0], "b,b_sigma,eff,eff_sigma,cl,method,mean,minus2,minus1,median,plus1,plus2,nuisance,ordering");
+    const fc::ExpectedLimits want = fc::poisson_expected(logn, ninety, fc::Method::bayes);
+    EXPECT_EQ(number(fields(rows[1])[6]), want.mean);
+    EXPECT_EQ(number(fields(rows[1])[9]), want.median);
+    EXPECT_EQ(number(fields(rows[1])[11]), want.plus2);
 }
 
 // A file's line may carry its own estimates; without any uncertainty the
@@ -125,10 +154,13 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--nuisance", "uniform", "1", "1"}, 2, "\"uniform\" is neither gauss nor lognormal"},
         {{"--ordering", "best", "1", "1"}, 2, "\"best\" is neither integrated nor hill"},
         {{"--b-sigma", "1", "20000", "1"}, 1, "outside 0 to 1e4"},
-        {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 2, "Feldman-Cousins's (--method fc) alone"},
+        {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 1, "no published form with an uncertain background"},
+        {{"--eff-sigma", "0.1", "--method", "bayes", "1", "1"}, 1, "no normalisation with a truncated Gaussian"},
+        {{"--b-sigma", "1", "--method", "cls", "--coverage", "--mu", "1", "1"}, 2, "(--method fc) alone"},
         {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff", "2", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
-        {{"--eff-sigma", "0.1", "--expected", "1"}, 2, "do not belong to --expected"},
+        {{"--eff-sigma", "0.1", "--acceptance", "--mu", "1", "1"}, 2, "do not belong to --acceptance"},
+        {{"--b-sigma", "1", "--expected", "--method", "rw", "1"}, 1, "no published form with an uncertain background"},
         // a level so near 1 that the walk would start among counts past
         // 1e11 (it reported ties out of order at n = 17592186044421)
         {{"--cl", "0.9999999999999999", "--eff-sigma", "0.5", "5", "0"}, 1, "counts pass 1e11"},

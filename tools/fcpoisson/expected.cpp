@@ -4,6 +4,7 @@
 // n ~ Poisson(b).
 
 #include "model/limits/expected_limits.hpp"
+#include "model/limits/nuisance_limits.hpp"
 #include "tools/fcpoisson/background_run.hpp"
 #include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/modes.hpp"
@@ -21,7 +22,9 @@ std::string expected_rows(const PoissonOptions& options, double b, std::vector<d
                        "within reach of b would take minutes)";
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
-            const fc::ExpectedLimits e = fc::poisson_expected(b, level, method, options.upper);
+            const fc::ExpectedLimits e = options.nuisance.given
+                                             ? fc::poisson_expected(estimates_at(options.nuisance, b), level, method, options.upper)
+                                             : fc::poisson_expected(b, level, method, options.upper);
             add_method_row(rows, options, method, level.cl, {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2},
                            row_fixed(options, method, estimates_at(options.nuisance, b)));
         }

@@ -1,5 +1,6 @@
 #include "tools/fcpoisson/interval_rows.hpp"
 
+#include "model/limits/nuisance_limits.hpp"
 #include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/settings.hpp"
 
@@ -26,7 +27,7 @@ ReportLayout interval_layout(const PoissonOptions& options) {
 
 fc::Interval count_interval(const PoissonOptions& options, fc::Method method, std::int64_t n,
                             const fc::Nuisance& estimates, const fc::Level& level) {
-    if (options.nuisance.given) return fc::poisson_interval(n, estimates, level, options.upper);
+    if (options.nuisance.given) return fc::method_interval(method, n, estimates, level, options.upper);
     return fc::method_interval(method, n, estimates.b, level, options.upper);
 }
 

@@ -113,14 +113,15 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
     return true;
 }
 
-// The estimates' options answer intervals, tables, sensitivities and,
-// for one uncertain estimate, the coverage at a list of mu; Feldman-
-// Cousins's alone.
+// The estimates' options answer intervals and expected limits for every
+// method (Roe-Woodroofe's with nothing uncertain), tables, sensitivities
+// and, for one uncertain estimate, Feldman-Cousins's coverage at a list
+// of mu.
 void check_nuisance_combination(const PoissonOptions& o) {
-    if (o.mode == Mode::acceptance || o.mode == Mode::expected)
+    if (o.mode == Mode::acceptance)
         fail_usage(std::string("--b-sigma, --eff, --eff-sigma, --nuisance and --ordering do not belong to ") + o.mode_name);
-    if (o.methods_given && (o.methods.size() != 1 || !has_fc(o)))
-        fail_usage("an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
+    if (o.mode == Mode::coverage && o.methods_given && (o.methods.size() != 1 || !has_fc(o)))
+        fail_usage("the coverage under an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
     if (o.mode == Mode::coverage && !o.mu)
         fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
     if (o.mode == Mode::coverage && (o.nuisance.spread.eff_sigma > 0) == (o.nuisance.spread.b_sigma > 0))

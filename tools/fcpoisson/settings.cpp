@@ -45,6 +45,18 @@ RunSetting ordering_setting(fc::NuisanceOrdering ordering) {
     return {"ordering", "integrated", true, "ordering: the integrated likelihood at its best mean (--ordering integrated)"};
 }
 
+// How CLs and Bayes take the uncertainty: said once, in the text heading.
+RunSetting nuisance_limits_setting() {
+    return {"limits", "", false,
+            "cls: the uncertainty integrated into both tails (hybrid); bayes: the estimates' pdfs as priors", true};
+}
+
+bool has_cls_or_bayes(const PoissonOptions& options) {
+    for (const fc::Method method : options.methods)
+        if (method == fc::Method::cls || method == fc::Method::bayes) return true;
+    return false;
+}
+
 }  // namespace
 
 RunSettings poisson_settings(const PoissonOptions& options) {
@@ -59,6 +71,7 @@ RunSettings poisson_settings(const PoissonOptions& options) {
     if (options.nuisance.given) {
         settings.push_back(pdf_setting(options.nuisance.spread.pdf));
         settings.push_back(ordering_setting(options.nuisance.spread.ordering));
+        if (has_cls_or_bayes(options)) settings.push_back(nuisance_limits_setting());
     }
     return settings;
 }
