@@ -57,7 +57,8 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
     }
     if (n0 < 0 || n0 > nuisance_largest_count)
         throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
-    return nuisance::uncertain_interval(n0, nuisance, level);
+    const Interval s = nuisance::uncertain_interval(n0, nuisance::in_signal_counts(nuisance), level);
+    return {s.lower / nuisance.eff, s.upper / nuisance.eff};
 }
 
 }  // namespace fc

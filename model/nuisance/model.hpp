@@ -39,6 +39,18 @@ double log_denominator(Count n, const Nuisance& nuisance);
 // Whether the model has an uncertainty to integrate.
 inline bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
 
+// The same model in units of the mean signal count s = eff mu: eff = 1,
+// its spread relative. The model sees mu only through eff' mu, so an answer
+// for s is eff times the answer for mu; computed in s, no tolerance of the
+// searches (absolute below 1, as counts are) depends on eff's size, which
+// runs from 1e-6 to 1e6 and left ends near mu = 1e-7 off by 1e-5.
+inline Nuisance in_signal_counts(const Nuisance& nuisance) {
+    Nuisance unit = nuisance;
+    unit.eff = 1;
+    unit.eff_sigma = nuisance.eff_sigma / nuisance.eff;
+    return unit;
+}
+
 }  // namespace fc::nuisance
 
 namespace fc::nuisance {

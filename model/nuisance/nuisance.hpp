@@ -104,7 +104,8 @@ public:
 
 private:
     struct Profiles;
-    Nuisance truth_;
+    Nuisance truth_;  // in the mean signal count: eff 1, its spread relative
+    double eff_;      // the true efficiency, mu's scale to that count
     Level level_;
     BetweenSteps between_;
     std::unique_ptr<Profiles> profiles_;

@@ -22,6 +22,7 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
     if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, upper) / nuisance.eff;
     // refused before the thousands of intervals below the bound are summed
     if (nuisance::count_at_most(nuisance_largest_count, 0.0, nuisance) < 1 - 1e-12) past_the_counts();
+    const Nuisance unit = nuisance::in_signal_counts(nuisance);
     double sum = 0, held = 0;
     const double reach = nuisance.b + 5 * nuisance.b_sigma + 10;
     for (nuisance::Count n = 0;; ++n) {
@@ -30,11 +31,11 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
         held += q;
         if (q > 0) {
             if (between) between();
-            sum += q * nuisance::uncertain_interval(n, nuisance, level).upper;
+            sum += q * nuisance::uncertain_interval(n, unit, level).upper;
         }
         if (held > 1 - 1e-12 || (static_cast<double>(n) > reach && q < 1e-17)) break;
     }
-    return sum;
+    return sum / nuisance.eff;
 }
 
 }  // namespace fc
