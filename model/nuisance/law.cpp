@@ -91,6 +91,8 @@ Term term_of(const Spread& spread, double scale) {
     const double m = spread.mean * scale;
     const double s = spread.sigma * scale;
     if (s == 0) return {false, m, 0, 0};
+    // a log-normal keeps its mean: a negligible spread is fixed there
+    if (spread.pdf == NuisancePdf::lognormal && s <= negligible_spread * m) return {false, m, 0, 0};
     if (spread.pdf == NuisancePdf::lognormal) {
         const LogSpread log = log_spread(spread.mean, spread.sigma);
         return {true, 0, log.mean, log.sigma};
@@ -114,10 +116,9 @@ MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     m1_ = first.m;
     s1_ = first.s;
     if (lognormal) {
-        scale_ = x.spread ? mu : 1.0;
         kind_ = x.spread && y.spread ? Kind::lognormal_two : Kind::lognormal_one;
-        if (kind_ == Kind::lognormal_two) scale_ = mu;
-        weight_top_ = m1_;
+        scale_ = (x.spread ? mu : 1.0) * std::exp(m1_);
+        weight_top_ = 0;
         width_ = s1_;
         return;
     }
@@ -204,7 +205,7 @@ double MeanLaw::log_weight(double x) const {
                    log_normal_between(-c / tau, c_rest / tau, u / tau) - log_z1_ - log_z2_;
         }
         default:
-            return log_normal_density((x - m1_) / s1_) - std::log(s1_);
+            return log_normal_density(x / s1_) - std::log(s1_);
     }
 }
 
@@ -222,11 +223,11 @@ MeanLaw MeanLaw::inner_at(double v) const {
     MeanLaw inner = *this;
     inner.kind_ = Kind::lognormal_one;
     const LogSpread log = log_spread(b_spread_.mean, b_spread_.sigma);
-    inner.shift_ = shift_ + mu_ * std::exp(v);
-    inner.scale_ = 1.0;
+    inner.shift_ = shift_ + scale_ * std::exp(v);
+    inner.scale_ = std::exp(log.mean);
     inner.m1_ = log.mean;
     inner.s1_ = log.sigma;
-    inner.weight_top_ = log.mean;
+    inner.weight_top_ = 0;
     inner.width_ = log.sigma;
     return inner;
 }

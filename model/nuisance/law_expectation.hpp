@@ -178,7 +178,7 @@ double MeanLaw::log_expectation(LogH log_h, double top) const {
     if (kind_ == Kind::lognormal_two) {
         const double b_mean = b_spread_.mean;
         const auto log_f = [&](double v) { return log_weight(v) + inner_at(v).log_expectation(log_h, top); };
-        const double v_top = top > b_mean ? std::log((top - b_mean) / mu_) : weight_top_;
+        const double v_top = top > b_mean ? std::log((top - b_mean) / scale_) : weight_top_;
         const double step = std::min(width_, 1 / std::sqrt(std::max(1.0, top)));
         const double peak = quadrature::top_between(log_f, std::min(weight_top_, v_top) - step, std::max(weight_top_, v_top) + step, step);
         const auto w = quadrature::window_of(log_f, x_lowest(), peak, step, {weight_top_, v_top});
@@ -217,7 +217,7 @@ double MeanLaw::expectation(H h, const std::vector<double>& marks) const {
     if (kind_ == Kind::lognormal_two) {
         const double b_mean = b_spread_.mean;
         for (double m : marks)
-            if (m > b_mean) splits.push_back(std::log((m - b_mean) / mu_));
+            if (m > b_mean) splits.push_back(std::log((m - b_mean) / scale_));
         const auto w = quadrature::window_of([&](double v) { return log_weight(v); }, x_lowest(), weight_top_, width_);
         const auto f = [&](double v) { return inner_at(v).expectation(h, marks) * std::exp(log_weight(v) - w.log_top); };
         return std::exp(w.log_top) * quadrature::integrate_window(f, w, splits);
