@@ -40,7 +40,8 @@ py::object poisson_expected(py::handle b, py::handle cl, bool fix, const std::st
         if (method == fc::Method::rw && in[0] > fc::roe_woodroofe_expected_largest_background)
             throw Refusal("Roe-Woodroofe expected limits are computed for b up to 100000 only (a belt for each "
                           "count within reach of b would take minutes)");
-        const fc::ExpectedLimits e = fc::poisson_expected(in[0], fc::level_with_content(in[1]), method, upper);
+        const fc::ExpectedLimits e =
+            fc::poisson_expected(in[0], fc::level_with_content(in[1]), method, upper, stop_if_interrupted);
         out = {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2};
         return true;
     });
