@@ -72,8 +72,8 @@ Count last_negligible_count(Count n0, const Nuisance& nuisance, double negligibl
 
 class NuisanceBelt {
 public:
-    NuisanceBelt(Count n0, const Nuisance& nuisance, const Level& level)
-        : n0_(n0), nuisance_(nuisance), level_(level), log_d0_(denominator(n0)),
+    NuisanceBelt(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between)
+        : n0_(n0), nuisance_(nuisance), level_(level), between_(between), log_d0_(denominator(n0)),
           negligible_below_(last_negligible_count(n0, nuisance, negligible_probability(level))) {}
 
     Count n0() const { return n0_; }
@@ -83,6 +83,7 @@ public:
         if (n <= negligible_below_) return 0.0;
         const auto found = ties_.find(n);
         if (found != ties_.end()) return found->second;
+        step();
         const double t = solve_tie(n);
         if (std::isinf(t)) no_tie(n);
         check_order(n, t);
@@ -110,11 +111,21 @@ public:
                                         std::to_string(most_scattered_counts) + " counts: not computed");
         }
         ScatteredBelt belt{n0_, negligible_below_ + 1, high, {}, top};
-        for (Count n = belt.low; n <= high; ++n) belt.ties.push_back(n == n0_ ? 0.0 : solve_tie(n));
+        for (Count n = belt.low; n <= high; ++n) {
+            step();
+            belt.ties.push_back(n == n0_ ? 0.0 : solve_tie(n));
+        }
         return belt;
     }
 
-    double margin(Count a, Count c, double mu) const { return membership_margin(a, c, mu, nuisance_, level_); }
+    double margin(Count a, Count c, double mu) const {
+        step();
+        return membership_margin(a, c, mu, nuisance_, level_);
+    }
+
+    void step() const {
+        if (between_) between_();
+    }
 
     // R(n0 | 0) = 1, the largest any count has.
     bool lower_end_is_zero() const {
@@ -223,6 +234,7 @@ private:
     Count n0_;
     const Nuisance& nuisance_;
     const Level& level_;
+    const BetweenSteps& between_;
     mutable std::map<Count, double> denominators_;
     double log_d0_;
     Count negligible_below_;
@@ -233,30 +245,30 @@ private:
 
 // The walk over runs of counts where the ties allow it, over every count
 // where they do not.
-Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level) {
-    const NuisanceBelt belt(n0, nuisance, level);
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    const NuisanceBelt belt(n0, nuisance, level, between);
     try {
         return {walk::lower_end(belt), walk::upper_end(belt)};
     } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level);
+        return scattered_interval(belt.scattered(), nuisance, level, between);
     }
 }
 
-double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level) {
-    const NuisanceBelt belt(n0, nuisance, level);
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    const NuisanceBelt belt(n0, nuisance, level, between);
     try {
         return walk::lower_end(belt);
     } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level).lower;
+        return scattered_interval(belt.scattered(), nuisance, level, between).lower;
     }
 }
 
-double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level) {
-    const NuisanceBelt belt(n0, nuisance, level);
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    const NuisanceBelt belt(n0, nuisance, level, between);
     try {
         return walk::upper_end(belt);
     } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level).upper;
+        return scattered_interval(belt.scattered(), nuisance, level, between).upper;
     }
 }
 

@@ -114,11 +114,11 @@ CountEnds ends_across_estimates(std::int64_t n, const std::vector<double>& read,
     const double jump_width = 1e-9 * (read.back() - read.front());
     const auto lower = [n, truth, level, between](double x) {
         if (between) between();
-        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level);
+        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level, between);
     };
     const auto upper = [n, truth, level, between](double x) {
         if (between) between();
-        return nuisance::uncertain_upper_end(n, reported_with(x, truth), level);
+        return nuisance::uncertain_upper_end(n, reported_with(x, truth), level, between);
     };
     return {EndProfile(lower, read, jump_width), EndProfile(upper, read, jump_width)};
 }
@@ -181,7 +181,7 @@ double NuisanceCoverage::at(double asked) const {
         if (p < 1e-9) continue;
         const std::vector<double>& read = profiles_->read;
         if (read.size() < 2) {
-            const Interval i = nuisance::uncertain_interval(n, truth_, level_);
+            const Interval i = nuisance::uncertain_interval(n, truth_, level_, between_);
             if (i.lower <= mu && mu <= i.upper) sum += p;
             continue;
         }

@@ -48,7 +48,8 @@ bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
     return upper == UpperEnd::fixed && !nuisance::uncertain(nuisance);
 }
 
-Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper) {
+Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper,
+                          const BetweenSteps& between) {
     check_nuisance(nuisance, level);
     if (!nuisance::uncertain(nuisance)) {
         // the mean eff mu is known-background's mu
@@ -57,7 +58,7 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
     }
     if (n0 < 0 || n0 > nuisance_largest_count)
         throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
-    const Interval s = nuisance::uncertain_interval(n0, nuisance::in_signal_counts(nuisance), level);
+    const Interval s = nuisance::uncertain_interval(n0, nuisance::in_signal_counts(nuisance), level, between);
     return {s.lower / nuisance.eff, s.upper / nuisance.eff};
 }
 

@@ -56,10 +56,11 @@ inline Nuisance in_signal_counts(const Nuisance& nuisance) {
 namespace fc::nuisance {
 
 // The interval with either uncertainty above zero, its ends raw; no checks.
-Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level);
+// `between` is called before each tie and margin the walk solves.
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 
 // Each end alone, where the other may cost more or lie beyond reach.
-double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level);
-double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level);
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 
 }  // namespace fc::nuisance

@@ -16,8 +16,8 @@ namespace {
 
 class Pieces {
 public:
-    Pieces(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level)
-        : belt_(belt), nuisance_(nuisance), level_(level) {
+    Pieces(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level, const BetweenSteps& between)
+        : belt_(belt), nuisance_(nuisance), level_(level), between_(between) {
         points_.push_back(0.0);
         for (const double t : belt.ties)
             if (t > 0 && t < belt.top) points_.push_back(t);
@@ -33,6 +33,7 @@ public:
     // cl less the probability of the counts ranked before n0 in piece i,
     // at mu in it: positive while n0 is taken.
     double margin(std::size_t i, double mu) const {
+        if (between_) between_();
         const double mid = 0.5 * (start(i) + end(i));
         const std::vector<double>& q = probabilities(mu);
         double before = 0, after = 0;
@@ -69,6 +70,7 @@ private:
     const ScatteredBelt& belt_;
     const Nuisance& nuisance_;
     const Level& level_;
+    const BetweenSteps& between_;
     std::vector<double> points_;
     mutable std::map<double, std::vector<double>> kept_;
 };
@@ -102,8 +104,9 @@ double first_member_down(const Pieces& pieces) {
 
 }  // namespace
 
-Interval scattered_interval(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level) {
-    const Pieces pieces(belt, nuisance, level);
+Interval scattered_interval(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level,
+                            const BetweenSteps& between) {
+    const Pieces pieces(belt, nuisance, level, between);
     const double lower = first_member_up(pieces);
     if (lower < 0)
         throw std::domain_error("n0 = " + std::to_string(belt.n0) +

@@ -29,6 +29,8 @@ struct ScatteredBelt {
 
 // The infimum and supremum of the mu whose acceptance set holds n0;
 // std::domain_error where none does.
-Interval scattered_interval(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level);
+// `between` is called before each margin taken.
+Interval scattered_interval(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level,
+                            const BetweenSteps& between = {});
 
 }  // namespace fc::nuisance

@@ -31,7 +31,7 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
         held += q;
         if (q > 0) {
             if (between) between();
-            sum += q * nuisance::uncertain_interval(n, unit, level).upper;
+            sum += q * nuisance::uncertain_interval(n, unit, level, between).upper;
         }
         if (held > 1 - 1e-12 || (static_cast<double>(n) > reach && q < 1e-17)) break;
     }
