@@ -241,35 +241,38 @@ private:
     mutable std::map<Count, double> ties_;
 };
 
-}  // namespace
-
 // The walk over runs of counts where the ties allow it, over every count
 // where they do not.
-Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+template <class OnRuns, class FromInterval>
+auto walked(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between, OnRuns on_runs,
+            FromInterval from_interval) {
     const NuisanceBelt belt(n0, nuisance, level, between);
     try {
-        return {walk::lower_end(belt), walk::upper_end(belt)};
+        return on_runs(belt);
     } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level, between);
+        return from_interval(scattered_interval(belt.scattered(), nuisance, level, between));
     }
+}
+
+}  // namespace
+
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    return walked(
+        n0, nuisance, level, between,
+        [](const NuisanceBelt& belt) { return Interval{walk::lower_end(belt), walk::upper_end(belt)}; },
+        [](const Interval& i) { return i; });
 }
 
 double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
-    const NuisanceBelt belt(n0, nuisance, level, between);
-    try {
-        return walk::lower_end(belt);
-    } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level, between).lower;
-    }
+    return walked(
+        n0, nuisance, level, between, [](const NuisanceBelt& belt) { return walk::lower_end(belt); },
+        [](const Interval& i) { return i.lower; });
 }
 
 double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
-    const NuisanceBelt belt(n0, nuisance, level, between);
-    try {
-        return walk::upper_end(belt);
-    } catch (const TiesOutOfOrder&) {
-        return scattered_interval(belt.scattered(), nuisance, level, between).upper;
-    }
+    return walked(
+        n0, nuisance, level, between, [](const NuisanceBelt& belt) { return walk::upper_end(belt); },
+        [](const Interval& i) { return i.upper; });
 }
 
 }  // namespace fc::nuisance

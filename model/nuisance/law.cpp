@@ -219,6 +219,21 @@ std::vector<double> MeanLaw::marks_to_step_from(double top) const {
     return {weight_top_, x_of_lambda(top)};
 }
 
+// lambda moves by d = s e^m about lambda0 to first order; ln P(n | .)
+// shifts the density by d |n - lambda0| / lambda0 and narrows it by
+// d^2 n / lambda0^2, a Poisson tail changes on the scale sqrt(lambda0).
+bool MeanLaw::narrow_near(const std::vector<double>& marks) const {
+    if (kind_ != Kind::lognormal_one || !(12 * s1_ <= 0.01)) return false;
+    const double lambda0 = shift_ + scale_, d = s1_ * scale_;
+    if (!(lambda0 > 0)) return false;
+    for (const double n : marks) {
+        if (!(d * std::fabs(n - lambda0) / lambda0 <= 1)) return false;
+        if (!(d * d * std::max(n, 1.0) / (lambda0 * lambda0) <= 0.1)) return false;
+        if (!(d <= 0.05 * std::sqrt(lambda0) + 1e-3)) return false;
+    }
+    return true;
+}
+
 MeanLaw MeanLaw::inner_at(double v) const {
     MeanLaw inner = *this;
     inner.kind_ = Kind::lognormal_one;

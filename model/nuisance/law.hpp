@@ -108,6 +108,12 @@ private:
     // For two log-normal terms: the law of b' shifted by eff' mu = e^v mu.
     MeanLaw inner_at(double v) const;
 
+    // One log-normal term so narrow that, for counts near the marks, the
+    // integrand in z = x / s is the standard normal density shifted by at
+    // most one and widened by a tenth: fixed nodes then integrate it to
+    // rounding (see narrow_nodes).
+    bool narrow_near(const std::vector<double>& marks) const;
+
     Kind kind_ = Kind::point;
     double shift_ = 0;   // the fixed terms' sum
     double scale_ = 1;   // lambda = shift + scale e^x for log-normal terms, scale = e^(mean of ln term)

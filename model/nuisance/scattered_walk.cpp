@@ -77,27 +77,19 @@ private:
 
 // Within a piece the set is fixed and its probability rises, then falls:
 // membership changes at most twice, and n0 is taken somewhere in it if at
-// either end.
-double first_member_up(const Pieces& pieces) {
-    for (std::size_t i = 0; i < pieces.count(); ++i) {
+// either end. From the lowest piece up (the lower end) or the highest down
+// (the upper end), the first mu taken; -1 where none is.
+double first_member(const Pieces& pieces, bool upward) {
+    const std::size_t count = pieces.count();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = upward ? k : count - 1 - k;
         const auto margin = [&](double mu) { return pieces.margin(i, mu); };
         const double lo = pieces.start(i), hi = pieces.end(i);
-        const double at_lo = margin(lo);
-        if (at_lo > 0) return lo;
-        const double at_hi = margin(hi);
-        if (at_hi > 0) return find_root(margin, lo, hi, at_lo, at_hi);
-    }
-    return -1;
-}
-
-double first_member_down(const Pieces& pieces) {
-    for (std::size_t i = pieces.count(); i-- > 0;) {
-        const auto margin = [&](double mu) { return pieces.margin(i, mu); };
-        const double lo = pieces.start(i), hi = pieces.end(i);
-        const double at_hi = margin(hi);
-        if (at_hi > 0) return hi;
-        const double at_lo = margin(lo);
-        if (at_lo > 0) return find_root(margin, lo, hi, at_lo, at_hi);
+        const double near = upward ? lo : hi, far = upward ? hi : lo;
+        const double at_near = margin(near);
+        if (at_near > 0) return near;
+        const double at_far = margin(far);
+        if (at_far > 0) return upward ? find_root(margin, lo, hi, at_near, at_far) : find_root(margin, lo, hi, at_far, at_near);
     }
     return -1;
 }
@@ -107,11 +99,11 @@ double first_member_down(const Pieces& pieces) {
 Interval scattered_interval(const ScatteredBelt& belt, const Nuisance& nuisance, const Level& level,
                             const BetweenSteps& between) {
     const Pieces pieces(belt, nuisance, level, between);
-    const double lower = first_member_up(pieces);
+    const double lower = first_member(pieces, true);
     if (lower < 0)
         throw std::domain_error("n0 = " + std::to_string(belt.n0) +
                                 " belongs to no acceptance set at any mean for these uncertainties and this ordering");
-    return {lower, first_member_down(pieces)};
+    return {lower, first_member(pieces, false)};
 }
 
 }  // namespace fc::nuisance

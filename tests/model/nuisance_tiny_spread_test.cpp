@@ -1,8 +1,10 @@
 #include "model/nuisance/nuisance.hpp"
+#include "tests/model/nuisance_brute_force.hpp"
 
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,3 +54,32 @@ TEST(NuisanceTinySpread, MeetsTheKnownInterval) {
         EXPECT_NEAR(eff * got.upper, known.upper, 1e-10 * known.upper) << what;
     }
 }
+
+// A narrow log-normal term is integrated on fixed nodes in its own
+// standard deviations; q against Simpson's rule over the pdf written out
+// (whose own rounding, the log density's argument taken about ln b, is
+// some 1e-13 at these spreads).
+TEST(NuisanceTinySpread, NarrowLogNormalProbabilityMatchesPlainQuadrature) {
+    struct Case {
+        brute_nuisance::Case c;
+        int n;
+        double mu;
+    };
+    const Case cases[] = {
+        {{3, 2e-3, 1, 0, true}, 0, 0.0},   {{3, 2e-3, 1, 0, true}, 3, 0.0},  {{3, 2e-3, 1, 0, true}, 9, 1.0},
+        {{20, 0.01, 1, 0, true}, 20, 2.0}, {{20, 0.01, 1, 0, true}, 35, 2.0},
+        {{1, 0, 1, 5e-4, true}, 4, 3.0},   {{1, 0, 2, 1e-3, true}, 0, 1.5},
+    };
+    for (const Case& k : cases) {
+        Nuisance u;
+        u.b = k.c.b;
+        u.b_sigma = k.c.b_sigma;
+        u.eff = k.c.eff;
+        u.eff_sigma = k.c.eff_sigma;
+        u.pdf = NuisancePdf::lognormal;
+        const double want = brute_nuisance::q(k.n, k.mu, k.c, 2000);
+        EXPECT_NEAR(nuisance_probability(k.n, k.mu, u) / want, 1.0, 2e-12)
+            << "n " << k.n << " mu " << k.mu << " b " << k.c.b << " +- " << k.c.b_sigma;
+    }
+}
+
