@@ -1,6 +1,7 @@
 #include "model/nuisance/model.hpp"
 #include "model/poisson/ends.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +39,10 @@ void check_nuisance(const Nuisance& u, const Level& level) {
     if (!(u.b >= 0 && u.b <= nuisance_largest_background)) refuse("b", u.b, "outside 0 to 1e4 (with an uncertainty)");
     // 10 b as the user writes it, whose product may round below
     const double largest = nuisance_largest_relative_sigma * (1 + 1e-12);
-    if (u.b > 0 && u.b_sigma > largest * u.b) refuse("b_sigma", u.b_sigma, "above 10 b");
+    // bounded in absolute terms where b is small: b = 0.01 +- 0.5 lies
+    // between b = 0 +- 0.5 and 0.05 +- 0.5, both answered
+    if (u.b > 0 && u.b_sigma > largest * std::max(u.b, 1.0))
+        refuse("b_sigma", u.b_sigma, u.b >= 1 ? "above 10 b" : "above 10 (10 max(b, 1))");
     if (u.eff_sigma > largest * u.eff) refuse("eff_sigma", u.eff_sigma, "above 10 eff");
     if (u.pdf == NuisancePdf::lognormal && u.b == 0 && u.b_sigma > 0)
         refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");

@@ -48,7 +48,7 @@ struct Nuisance {
 // zero the known-background model's own domain holds.
 inline constexpr std::int64_t nuisance_largest_count = 10'000;
 inline constexpr double nuisance_largest_background = 1e4;
-inline constexpr double nuisance_largest_relative_sigma = 10;  // of b (any at b = 0) and of eff
+inline constexpr double nuisance_largest_relative_sigma = 10;  // of max(b, 1) (any at b = 0) and of eff
 inline constexpr double nuisance_smallest_efficiency = 1e-6;
 inline constexpr double nuisance_largest_efficiency = 1e6;
 

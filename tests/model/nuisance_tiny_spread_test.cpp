@@ -83,3 +83,21 @@ TEST(NuisanceTinySpread, NarrowLogNormalProbabilityMatchesPlainQuadrature) {
     }
 }
 
+// Below b = 1 the background's spread is bounded by 10, not 10 b: b = 0.01
+// +- 0.5 was refused between b = 0 and 0.05 +- 0.5, both answered, and
+// its interval lies between theirs.
+TEST(NuisanceTinySpread, SmallBackgroundsTakeSpreadsUpToTen) {
+    const auto interval = [](double b, double b_sigma) {
+        Nuisance u;
+        u.b = b;
+        u.b_sigma = b_sigma;
+        return poisson_interval(2, u, ninety);
+    };
+    const Interval at_0 = interval(0, 0.5), at_001 = interval(0.01, 0.5), at_005 = interval(0.05, 0.5);
+    EXPECT_LE(at_005.upper, at_001.upper);
+    EXPECT_LE(at_001.upper, at_0.upper);
+    EXPECT_NEAR(at_001.upper, at_0.upper, 0.01);
+    EXPECT_NO_THROW(interval(0.01, 10));
+    EXPECT_THROW(interval(0.01, 10.5), std::domain_error);
+    EXPECT_THROW(interval(2, 20.5), std::domain_error);
+}

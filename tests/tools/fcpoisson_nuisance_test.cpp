@@ -133,7 +133,7 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         // 1e11 (it reported ties out of order at n = 17592186044421)
         {{"--cl", "0.9999999999999999", "--eff-sigma", "0.5", "5", "0"}, 1, "counts pass 1e11"},
         {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
-        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "1"}, 2, "--table: b_sigma 1 above 10 b"},
+        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "11"}, 2, "--table: b_sigma 11 above 10"},
     };
     for (const Case& c : cases) {
         const Outcome r = run_fcpoisson(c.args);
