@@ -229,7 +229,9 @@ private:
         }
     }
 
-    static constexpr Count most_scattered_counts = 20'000;
+    // each count's tie is solved: past a thousand of them the interval
+    // would take minutes
+    static constexpr Count most_scattered_counts = 1000;
 
     Count n0_;
     const Nuisance& nuisance_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 // Hill's ordering with an uncertain background for every count. Its
 // denominator P(n | max(n, b)) is narrower than q(n | 0) below b, so counts
@@ -59,4 +61,20 @@ TEST(NuisanceHill, CountsFarAboveTheBackground) {
     const Interval got = poisson_interval(300, hill(250, 5), ninety);
     EXPECT_NEAR(got.lower, 21.5175, 5e-5);
     EXPECT_NEAR(got.upper, 81.0024, 5e-5);
+}
+
+// A truncated Gaussian efficiency keeps P(N <= n0) falling only like 1/mu:
+// the counts that may rank before n0 up to where it surely leaves the sets
+// run past a thousand, and the interval is refused at once with that
+// reason (with eff = 1e-6 +- 1e-6 it ran on, solving a tie for each).
+TEST(NuisanceHill, RefusesAtOnceWhereTheCountsThatMatterRunPastAThousand) {
+    Nuisance u = hill(3.2, 0.8);
+    u.eff = 1e-6;
+    u.eff_sigma = 1e-6;
+    try {
+        poisson_interval(1, u, ninety);
+        ADD_FAILURE() << "answered";
+    } catch (const std::domain_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not runs of counts"), std::string::npos) << e.what();
+    }
 }
