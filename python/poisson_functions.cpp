@@ -43,7 +43,8 @@ py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix,
     return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
                                             const std::array<double, 6>& in, std::array<double, 2>& out) {
         const fc::Interval interval = fc::poisson_interval(
-            static_cast<std::int64_t>(in[0]), choice.with(in[1], in[3], in[4], in[5]), fc::level_with_content(in[2]), upper);
+            static_cast<std::int64_t>(in[0]), choice.with(in[1], in[3], in[4], in[5]), fc::level_with_content(in[2]), upper,
+            stop_if_interrupted);
         out = {interval.lower, interval.upper};
         return true;
     });

@@ -21,7 +21,8 @@ using limits::Outcome;
 // The counts poisson_sensitivity sums over: beyond 9 standard deviations
 // (and 20 counts) from b lies less than 1e-18 of the probability, below
 // anything the mean or a point of the band can show.
-std::vector<Outcome> outcomes(double b, const std::function<double(std::int64_t)>& upper_limit) {
+std::vector<Outcome> outcomes(double b, const std::function<double(std::int64_t)>& upper_limit,
+                              const std::function<void()>& between) {
     if (b == 0) return {{upper_limit(0), 1.0}};
     const boost::math::poisson_distribution<double> counts(b);
     const double reach = 9 * std::sqrt(b) + 20;
@@ -29,8 +30,10 @@ std::vector<Outcome> outcomes(double b, const std::function<double(std::int64_t)
     const auto last = static_cast<std::int64_t>(std::ceil(b + reach));
     std::vector<Outcome> list;
     list.reserve(static_cast<std::size_t>(last - first + 1));
-    for (std::int64_t n = first; n <= last; ++n)
+    for (std::int64_t n = first; n <= last; ++n) {
+        if (between) between();
         list.push_back({upper_limit(n), boost::math::pdf(counts, static_cast<double>(n))});
+    }
     return list;
 }
 
@@ -72,17 +75,19 @@ ExpectedLimits limits::expected_of(const std::vector<Outcome>& list) {
     return {mean_of(list), points[0], points[1], points[2], points[3], points[4]};
 }
 
-ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit) {
-    return limits::expected_of(outcomes(b, upper_limit));
+ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit,
+                                     const std::function<void()>& between) {
+    return limits::expected_of(outcomes(b, upper_limit, between));
 }
 
-ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper) {
+ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper,
+                                const std::function<void()>& between) {
     poisson::check_background_and_level(b, level);
     if (method == Method::rw && b > roe_woodroofe_expected_largest_background)
         throw std::domain_error("Roe-Woodroofe expected limits are computed for b up to 1e5 only: each count "
                                 "needs a belt of its own, and past that the counts within reach of b take minutes");
     const auto limit = [&](std::int64_t n) { return limits::method_ends(method, n, b, level, upper).upper; };
-    ExpectedLimits expected = expected_upper_limits(b, limit);
+    ExpectedLimits expected = expected_upper_limits(b, limit, between);
     if (method == Method::fc) expected.mean = poisson_sensitivity(b, level, upper);
     return expected;
 }

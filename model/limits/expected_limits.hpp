@@ -24,7 +24,10 @@ struct ExpectedLimits {
 
 // For any upper limit U(n), n >= 0 (past the largest count a user may
 // give, as b + 9 sqrt(b) + 20 reaches). 0 <= b <= 1e7.
-ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit);
+// `between` is called before each count's limit: the caller's chance to
+// stop a long call (Roe-Woodroofe's, a minute at b = 2e4) by throwing.
+ExpectedLimits expected_upper_limits(double b, const std::function<double(std::int64_t)>& upper_limit,
+                                     const std::function<void()>& between = {});
 
 // Roe-Woodroofe's belt is built afresh for every count (it depends on the
 // count seen), some 10 ms each far out: past this background the some
@@ -34,6 +37,7 @@ inline constexpr double roe_woodroofe_expected_largest_background = 1e5;
 // For one method; Feldman-Cousins's mean is poisson_sensitivity's.
 // std::domain_error for b outside 0 to 1e7 (1e5 for Roe-Woodroofe) or cl
 // outside (0, 1).
-ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper = UpperEnd::fixed);
+ExpectedLimits poisson_expected(double b, const Level& level, Method method, UpperEnd upper = UpperEnd::fixed,
+                                const std::function<void()>& between = {});
 
 }  // namespace fc

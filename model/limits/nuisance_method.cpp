@@ -49,13 +49,18 @@ ExpectedLimits poisson_expected(const Nuisance& nuisance, const Level& level, Me
                                 const BetweenSteps& between) {
     check_nuisance(nuisance, level);
     check_method(method, nuisance);
-    if (!uncertain(nuisance)) return scaled(poisson_expected(nuisance.b, level, method, upper), nuisance.eff);
+    if (!uncertain(nuisance)) return scaled(poisson_expected(nuisance.b, level, method, upper, between), nuisance.eff);
+    // Feldman-Cousins's limits are summed in signal counts and divided by
+    // eff once, as the sensitivity sums them, so that its mean is that sum.
+    const bool in_counts = method == Method::fc;
+    const Nuisance asked = in_counts ? nuisance::in_signal_counts(nuisance) : nuisance;
     std::vector<limits::Outcome> list;
     for (const nuisance::CountChance& c : nuisance::background_counts(nuisance)) {
         if (between) between();
-        list.push_back({method_interval(method, c.n, nuisance, level, upper).upper, c.probability});
+        list.push_back({method_interval(method, c.n, asked, level, upper).upper, c.probability});
     }
-    return limits::expected_of(list);
+    const ExpectedLimits expected = limits::expected_of(list);
+    return in_counts ? scaled(expected, nuisance.eff) : expected;
 }
 
 }  // namespace fc

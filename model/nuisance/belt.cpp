@@ -1,11 +1,13 @@
 #include "model/poisson/membership_walk.hpp"
 #include "model/nuisance/model.hpp"
+#include "model/nuisance/scattered_walk.hpp"
 #include "model/poisson/ratio.hpp"
 #include "model/numeric/root.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,29 +22,110 @@
 // log-concave in ln eff'), alone or together with a known other. For the
 // other cases no theorem is at hand, and every tie found is checked
 // against its neighbours found before it: ties out of order refuse the
-// interval rather than answer it wrongly.
+// interval rather than answer it wrongly, and the interval is then found
+// over every count, whatever shape its sets have (scattered_walk.hpp).
+//
+// Counts so far below the background that all of them together hold a
+// negligible part of the probability at mu = 0, and so at every mu (N only
+// grows with mu), cannot move membership: they take no part in the belt.
+// Hill's ordering ranks them in no order at all, and their ratios, taken
+// from probabilities near e^-1000, have few digits to order them by.
 
 namespace fc::nuisance {
 
 namespace {
 
+std::string short_text(double x) {
+    std::ostringstream out;
+    out << x;
+    return out.str();
+}
+
+// Ties not monotone in n: the sets are not runs of counts.
+struct TiesOutOfOrder : std::domain_error {
+    using std::domain_error::domain_error;
+};
+
+// A probability below this part of the level's smaller side cannot move a
+// margin off its rounding.
+double negligible_probability(const Level& level) { return 1e-17 * std::min(level.cl, level.alpha); }
+
+// The largest count below n0 at or below which every count together holds
+// less than `negligible` at mu = 0, or -1. q(. | 0) is unimodal (a Poisson
+// mixed over a unimodal law), so where it still rises, P(N <= n) is at
+// most (n + 1) q(n | 0).
+Count last_negligible_count(Count n0, const Nuisance& nuisance, double negligible) {
+    const double goal = std::log(negligible);
+    const auto negligible_through = [&](Count n) {
+        const double at_n = log_probability(n, 0.0, nuisance);
+        if (std::log(static_cast<double>(n) + 1) + at_n >= goal) return false;
+        return n == 0 || log_probability(n - 1, 0.0, nuisance) <= at_n;
+    };
+    if (n0 == 0 || !negligible_through(0)) return -1;
+    Count lo = 0, hi = n0;  // negligible through lo, not through hi (n0 stands for "not")
+    while (hi - lo > 1) {
+        const Count mid = lo + (hi - lo) / 2;
+        (negligible_through(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 class NuisanceBelt {
 public:
-    NuisanceBelt(Count n0, const Nuisance& nuisance, const Level& level)
-        : n0_(n0), nuisance_(nuisance), level_(level), log_d0_(denominator(n0)) {}
+    NuisanceBelt(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between)
+        : n0_(n0), nuisance_(nuisance), level_(level), between_(between), log_d0_(denominator(n0)),
+          negligible_below_(last_negligible_count(n0, nuisance, negligible_probability(level))) {}
 
     Count n0() const { return n0_; }
 
+    // A negligible count ranks after n0 at every mu.
     double tie(Count n) const {
+        if (n <= negligible_below_) return 0.0;
         const auto found = ties_.find(n);
         if (found != ties_.end()) return found->second;
+        step();
         const double t = solve_tie(n);
+        if (std::isinf(t)) no_tie(n);
         check_order(n, t);
         ties_.emplace(n, t);
         return t;
     }
 
-    double margin(Count a, Count c, double mu) const { return membership_margin(a, c, mu, nuisance_, level_); }
+    // Every count that can move membership up to the upper start, with its
+    // tie unchecked against the others'.
+    ScatteredBelt scattered() const {
+        const double top = upper_start();
+        Count high = n0_ + 1;
+        // past high the counts hold a negligible part at top, and less below
+        // it: the sum above rounds to 1 and the last count is far below it
+        const double negligible = std::log(negligible_probability(level_)) - 10;
+        const auto beyond_reach = [&](Count n) {
+            return count_at_most(n, top, nuisance_) >= 1 - 1e-15 && log_probability(n, top, nuisance_) < negligible;
+        };
+        while (!beyond_reach(high)) {
+            high = n0_ + 2 * (high - n0_);
+            if (high - negligible_below_ > most_scattered_counts)
+                throw std::domain_error("the acceptance sets for these uncertainties and this ordering are not "
+                                        "runs of counts, and up to the mean where n0 surely leaves them (mu = " +
+                                        short_text(top) + ") they reach over " +
+                                        std::to_string(most_scattered_counts) + " counts: not computed");
+        }
+        ScatteredBelt belt{n0_, negligible_below_ + 1, high, {}, top};
+        for (Count n = belt.low; n <= high; ++n) {
+            step();
+            belt.ties.push_back(n == n0_ ? 0.0 : solve_tie(n));
+        }
+        return belt;
+    }
+
+    double margin(Count a, Count c, double mu) const {
+        step();
+        return membership_margin(a, c, mu, nuisance_, level_);
+    }
+
+    void step() const {
+        if (between_) between_();
+    }
 
     // R(n0 | 0) = 1, the largest any count has.
     bool lower_end_is_zero() const {
@@ -100,7 +183,7 @@ private:
             at_hi = d(hi);
             // Far out both probabilities vanish and their ratio is lost:
             // no tie was met where the counts still had digits
-            if (!std::isfinite(hi) || std::isnan(at_hi)) no_tie(n);
+            if (!std::isfinite(hi) || std::isnan(at_hi)) return INFINITY;
         }
         // At mu = 0 a count the background alone cannot give has ln q = -inf.
         for (double below = hi; !std::isfinite(at_lo);) {
@@ -118,10 +201,10 @@ private:
     }
 
     [[noreturn]] void no_tie(Count n) const {
-        throw std::domain_error("counts " + std::to_string(n) + " and " + std::to_string(n0_) +
+        throw TiesOutOfOrder("counts " + std::to_string(n) + " and " + std::to_string(n0_) +
                                 " never rank equally for these uncertainties and this ordering: " +
                                 (n < n0_ ? "the lower" : "the higher") +
-                                " ranks first at every mean, and no interval is built from such ranks" + hint());
+                                " ranks first at every mean");
     }
 
     // Not decreasing in n on either side of n0, tie(n0 - 1) <= tie(n0 + 1),
@@ -129,9 +212,7 @@ private:
     void check_order(Count n, double t) const {
         const auto slack = [](double x) { return 1e-10 * std::max(1.0, x); };
         const auto out_of_order = [&]() {
-            throw std::domain_error("the ratio ordering's ties are out of order in n at n = " + std::to_string(n) +
-                                    " for these uncertainties: the acceptance sets are not runs of counts, and no "
-                                    "interval is built from them" + hint());
+            throw TiesOutOfOrder("the ratio ordering's ties are out of order in n at n = " + std::to_string(n));
         };
         const auto after = ties_.upper_bound(n);
         if (after != ties_.end() && (after->first > n0_) == (n > n0_) && after->second < t - slack(t)) out_of_order();
@@ -148,35 +229,52 @@ private:
         }
     }
 
-    // Hill's denominator P(n | b) below b is narrower than an uncertain
-    // background's q(n | 0): there the ratio dips between counts.
-    std::string hint() const {
-        return nuisance_.ordering == NuisanceOrdering::hill && nuisance_.b_sigma > 0
-                   ? " (Hill's ordering with an uncertain background, n0 below b; the integrated ordering answers)"
-                   : "";
-    }
+    // each count's tie is solved: past a thousand of them the interval
+    // would take minutes
+    static constexpr Count most_scattered_counts = 1000;
 
     Count n0_;
     const Nuisance& nuisance_;
     const Level& level_;
+    const BetweenSteps& between_;
     mutable std::map<Count, double> denominators_;
     double log_d0_;
+    Count negligible_below_;
     mutable std::map<Count, double> ties_;
 };
 
+// The walk over runs of counts where the ties allow it, over every count
+// where they do not.
+template <class OnRuns, class FromInterval>
+auto walked(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between, OnRuns on_runs,
+            FromInterval from_interval) {
+    const NuisanceBelt belt(n0, nuisance, level, between);
+    try {
+        return on_runs(belt);
+    } catch (const TiesOutOfOrder&) {
+        return from_interval(scattered_interval(belt.scattered(), nuisance, level, between));
+    }
+}
+
 }  // namespace
 
-Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level) {
-    const NuisanceBelt belt(n0, nuisance, level);
-    return {walk::lower_end(belt), walk::upper_end(belt)};
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    return walked(
+        n0, nuisance, level, between,
+        [](const NuisanceBelt& belt) { return Interval{walk::lower_end(belt), walk::upper_end(belt)}; },
+        [](const Interval& i) { return i; });
 }
 
-double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level) {
-    return walk::lower_end(NuisanceBelt(n0, nuisance, level));
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    return walked(
+        n0, nuisance, level, between, [](const NuisanceBelt& belt) { return walk::lower_end(belt); },
+        [](const Interval& i) { return i.lower; });
 }
 
-double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level) {
-    return walk::upper_end(NuisanceBelt(n0, nuisance, level));
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    return walked(
+        n0, nuisance, level, between, [](const NuisanceBelt& belt) { return walk::upper_end(belt); },
+        [](const Interval& i) { return i.upper; });
 }
 
 }  // namespace fc::nuisance

@@ -136,6 +136,8 @@ double log_denominator(Count n, const Nuisance& nuisance) {
 
 namespace fc {
 
-double nuisance_best_mean(std::int64_t n, const Nuisance& nuisance) { return nuisance::best_mean(n, nuisance); }
+double nuisance_best_mean(std::int64_t n, const Nuisance& nuisance) {
+    return nuisance::best_mean(n, nuisance::in_signal_counts(nuisance)) / nuisance.eff;
+}
 
 }  // namespace fc

@@ -151,6 +151,15 @@ std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count
     return std::pair{log_convolution(logs->first, logs->second, n), log_convolution(logs->first, logs->second, m)};
 }
 
+std::optional<std::vector<double>> log_probability_run_by_sum(Count low, Count high, double mu,
+                                                              const Nuisance& nuisance) {
+    const auto logs = both_share_logs(high, mu, nuisance);
+    if (!logs) return std::nullopt;
+    std::vector<double> each;
+    for (Count n = low; n <= high; ++n) each.push_back(log_convolution(logs->first, logs->second, n));
+    return each;
+}
+
 std::optional<double> count_at_most_by_sum(Count k, double mu, const Nuisance& nuisance) {
     if (!summed(k, nuisance, nullptr)) return std::nullopt;
     const Shares s = shares(k, mu, nuisance, false);

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace fc::nuisance {
 
@@ -23,6 +24,10 @@ std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance&
 // ln q(n | mu) and ln q(m | mu) together, for the price of the larger.
 std::optional<std::pair<double, double>> log_probabilities_by_sum(Count n, Count m, double mu,
                                                                   const Nuisance& nuisance);
+
+// ln q(n | mu) for n = low..high, for the price of the one at high.
+std::optional<std::vector<double>> log_probability_run_by_sum(Count low, Count high, double mu,
+                                                              const Nuisance& nuisance);
 
 // P(N <= k | mu), and the membership margin cl - P(a < N < c | mu), by
 // sums over the two shares, or nothing where they are not taken (also

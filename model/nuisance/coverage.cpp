@@ -114,11 +114,11 @@ CountEnds ends_across_estimates(std::int64_t n, const std::vector<double>& read,
     const double jump_width = 1e-9 * (read.back() - read.front());
     const auto lower = [n, truth, level, between](double x) {
         if (between) between();
-        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level);
+        return nuisance::uncertain_lower_end(n, reported_with(x, truth), level, between);
     };
     const auto upper = [n, truth, level, between](double x) {
         if (between) between();
-        return nuisance::uncertain_upper_end(n, reported_with(x, truth), level);
+        return nuisance::uncertain_upper_end(n, reported_with(x, truth), level, between);
     };
     return {EndProfile(lower, read, jump_width), EndProfile(upper, read, jump_width)};
 }
@@ -141,12 +141,13 @@ struct NuisanceCoverage::Profiles {
 };
 
 NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between)
-    : truth_(truth), level_(level), between_(std::move(between)), profiles_(std::make_unique<Profiles>()) {
+    : truth_(nuisance::in_signal_counts(truth)), eff_(truth.eff), level_(level), between_(std::move(between)),
+      profiles_(std::make_unique<Profiles>()) {
     check_nuisance(truth, level);
     if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
         throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
                                 "efficiency's or the background's");
-    profiles_->read = estimates_read(truth);
+    profiles_->read = estimates_read(truth_);
 }
 
 NuisanceCoverage::~NuisanceCoverage() = default;
@@ -155,14 +156,17 @@ NuisanceCoverage::NuisanceCoverage(NuisanceCoverage&&) noexcept = default;
 // Counts below 1e-9 are left out: together less than 1e-7. Each count
 // asks for its intervals across the estimates, and past a mean count of
 // 50 they take minutes (eff = 1 +- 0.2 at mu = 50, 70 counts: 2.3 min).
-double NuisanceCoverage::at(double mu) const {
-    if (!(mu >= 0 && mu <= 1e4)) throw std::domain_error("mu outside 0 to 1e4");
+double NuisanceCoverage::at(double asked) const {
+    // a mean count past 50 is refused below, whatever the efficiency
+    if (!(asked >= 0 && std::isfinite(asked))) throw std::domain_error("mu is not a finite number >= 0");
+    // in the mean signal count, as truth_ is
+    const double mu = eff_ * asked;
     const Estimate e = varying(truth_);
-    const double mean = truth_.eff * mu + truth_.b;
+    const double mean = mu + truth_.b;
     if (mean > 50) {
         std::ostringstream why;
         why.precision(17);
-        why << "the coverage at mu = " << mu << " reaches counts near " << std::llround(mean)
+        why << "the coverage at mu = " << asked << " reaches counts near " << std::llround(mean)
             << ": under the nuisance each count's intervals are computed across the estimates, minutes past a mean "
                "count of 50; not computed";
         throw std::domain_error(why.str());
@@ -177,7 +181,7 @@ double NuisanceCoverage::at(double mu) const {
         if (p < 1e-9) continue;
         const std::vector<double>& read = profiles_->read;
         if (read.size() < 2) {
-            const Interval i = nuisance::uncertain_interval(n, truth_, level_);
+            const Interval i = nuisance::uncertain_interval(n, truth_, level_, between_);
             if (i.lower <= mu && mu <= i.upper) sum += p;
             continue;
         }

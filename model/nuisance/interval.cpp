@@ -1,6 +1,7 @@
 #include "model/nuisance/model.hpp"
 #include "model/poisson/ends.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +39,10 @@ void check_nuisance(const Nuisance& u, const Level& level) {
     if (!(u.b >= 0 && u.b <= nuisance_largest_background)) refuse("b", u.b, "outside 0 to 1e4 (with an uncertainty)");
     // 10 b as the user writes it, whose product may round below
     const double largest = nuisance_largest_relative_sigma * (1 + 1e-12);
-    if (u.b > 0 && u.b_sigma > largest * u.b) refuse("b_sigma", u.b_sigma, "above 10 b");
+    // bounded in absolute terms where b is small: b = 0.01 +- 0.5 lies
+    // between b = 0 +- 0.5 and 0.05 +- 0.5, both answered
+    if (u.b > 0 && u.b_sigma > largest * std::max(u.b, 1.0))
+        refuse("b_sigma", u.b_sigma, u.b >= 1 ? "above 10 b" : "above 10 (10 max(b, 1))");
     if (u.eff_sigma > largest * u.eff) refuse("eff_sigma", u.eff_sigma, "above 10 eff");
     if (u.pdf == NuisancePdf::lognormal && u.b == 0 && u.b_sigma > 0)
         refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");
@@ -48,7 +52,8 @@ bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
     return upper == UpperEnd::fixed && !nuisance::uncertain(nuisance);
 }
 
-Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper) {
+Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper,
+                          const BetweenSteps& between) {
     check_nuisance(nuisance, level);
     if (!nuisance::uncertain(nuisance)) {
         // the mean eff mu is known-background's mu
@@ -57,7 +62,8 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
     }
     if (n0 < 0 || n0 > nuisance_largest_count)
         throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
-    return nuisance::uncertain_interval(n0, nuisance, level);
+    const Interval s = nuisance::uncertain_interval(n0, nuisance::in_signal_counts(nuisance), level, between);
+    return {s.lower / nuisance.eff, s.upper / nuisance.eff};
 }
 
 }  // namespace fc

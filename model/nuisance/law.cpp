@@ -91,6 +91,8 @@ Term term_of(const Spread& spread, double scale) {
     const double m = spread.mean * scale;
     const double s = spread.sigma * scale;
     if (s == 0) return {false, m, 0, 0};
+    // a log-normal keeps its mean: a negligible spread is fixed there
+    if (spread.pdf == NuisancePdf::lognormal && s <= negligible_spread * m) return {false, m, 0, 0};
     if (spread.pdf == NuisancePdf::lognormal) {
         const LogSpread log = log_spread(spread.mean, spread.sigma);
         return {true, 0, log.mean, log.sigma};
@@ -114,10 +116,9 @@ MeanLaw::MeanLaw(const Nuisance& nuisance, double mu) : mu_(mu) {
     m1_ = first.m;
     s1_ = first.s;
     if (lognormal) {
-        scale_ = x.spread ? mu : 1.0;
         kind_ = x.spread && y.spread ? Kind::lognormal_two : Kind::lognormal_one;
-        if (kind_ == Kind::lognormal_two) scale_ = mu;
-        weight_top_ = m1_;
+        scale_ = (x.spread ? mu : 1.0) * std::exp(m1_);
+        weight_top_ = 0;
         width_ = s1_;
         return;
     }
@@ -204,7 +205,7 @@ double MeanLaw::log_weight(double x) const {
                    log_normal_between(-c / tau, c_rest / tau, u / tau) - log_z1_ - log_z2_;
         }
         default:
-            return log_normal_density((x - m1_) / s1_) - std::log(s1_);
+            return log_normal_density(x / s1_) - std::log(s1_);
     }
 }
 
@@ -218,15 +219,30 @@ std::vector<double> MeanLaw::marks_to_step_from(double top) const {
     return {weight_top_, x_of_lambda(top)};
 }
 
+// lambda moves by d = s e^m about lambda0 to first order; ln P(n | .)
+// shifts the density by d |n - lambda0| / lambda0 and narrows it by
+// d^2 n / lambda0^2, a Poisson tail changes on the scale sqrt(lambda0).
+bool MeanLaw::narrow_near(const std::vector<double>& marks) const {
+    if (kind_ != Kind::lognormal_one || !(12 * s1_ <= 0.01)) return false;
+    const double lambda0 = shift_ + scale_, d = s1_ * scale_;
+    if (!(lambda0 > 0)) return false;
+    for (const double n : marks) {
+        if (!(d * std::fabs(n - lambda0) / lambda0 <= 1)) return false;
+        if (!(d * d * std::max(n, 1.0) / (lambda0 * lambda0) <= 0.1)) return false;
+        if (!(d <= 0.05 * std::sqrt(lambda0) + 1e-3)) return false;
+    }
+    return true;
+}
+
 MeanLaw MeanLaw::inner_at(double v) const {
     MeanLaw inner = *this;
     inner.kind_ = Kind::lognormal_one;
     const LogSpread log = log_spread(b_spread_.mean, b_spread_.sigma);
-    inner.shift_ = shift_ + mu_ * std::exp(v);
-    inner.scale_ = 1.0;
+    inner.shift_ = shift_ + scale_ * std::exp(v);
+    inner.scale_ = std::exp(log.mean);
     inner.m1_ = log.mean;
     inner.s1_ = log.sigma;
-    inner.weight_top_ = log.mean;
+    inner.weight_top_ = 0;
     inner.width_ = log.sigma;
     return inner;
 }

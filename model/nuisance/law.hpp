@@ -15,9 +15,11 @@
 //   two Gaussian terms        x = lambda, their convolution, whose density
 //                             is a Gaussian times a difference of normal
 //                             distribution functions;
-//   one log-normal term       x = ln of the term, a Gaussian in x;
-//   two log-normal terms      x = ln eff', each point of it the one-term
-//                             law of b' shifted by eff' mu.
+//   one log-normal term       x = ln of the term less its mean, a
+//                             Gaussian in x (less its mean, so that a
+//                             narrow spread keeps its digits);
+//   two log-normal terms      x = ln eff' less its mean, each point of it
+//                             the one-term law of b' shifted by eff' mu.
 // With Gaussian terms every density is log-concave in lambda, and so is
 // the integrand of q and of either Poisson tail.
 
@@ -106,9 +108,15 @@ private:
     // For two log-normal terms: the law of b' shifted by eff' mu = e^v mu.
     MeanLaw inner_at(double v) const;
 
+    // One log-normal term so narrow that, for counts near the marks, the
+    // integrand in z = x / s is the standard normal density shifted by at
+    // most one and widened by a tenth: fixed nodes then integrate it to
+    // rounding (see narrow_nodes).
+    bool narrow_near(const std::vector<double>& marks) const;
+
     Kind kind_ = Kind::point;
     double shift_ = 0;   // the fixed terms' sum
-    double scale_ = 1;   // lambda = shift + scale e^x for log-normal terms
+    double scale_ = 1;   // lambda = shift + scale e^x for log-normal terms, scale = e^(mean of ln term)
     double m1_ = 0, s1_ = 0, log_z1_ = 0;  // the first (or only) uncertain term
     double m2_ = 0, s2_ = 0, log_z2_ = 0;  // the second, for two Gaussian terms
     double mu_ = 0;

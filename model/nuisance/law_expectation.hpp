@@ -170,15 +170,51 @@ double integrate_window(F f, const Window& w, const std::vector<double>& extra =
     return sum;
 }
 
+// The trapezoid rule in z with step 1/2 over [-12, 12], for the normal
+// density times a function whose log is near linear there (a Gaussian
+// shifted by at most one): its error, about e^(-2 pi^2 / h^2) = e^-79, and
+// the tails beyond, below 1e-24, leave the sum's rounding. Weights
+// normalised to sum to 1.
+struct NarrowNodes {
+    static constexpr int count = 49;
+    double z[count], log_w[count], w[count];
+    NarrowNodes() {
+        double sum = 0;
+        for (int j = 0; j < count; ++j) {
+            z[j] = 0.5 * (j - 24);
+            w[j] = std::exp(-0.5 * z[j] * z[j]);
+            sum += w[j];
+        }
+        for (int j = 0; j < count; ++j) {
+            w[j] /= sum;
+            log_w[j] = std::log(w[j]);
+        }
+    }
+};
+
+inline const NarrowNodes& narrow_nodes() {
+    static const NarrowNodes nodes;
+    return nodes;
+}
+
 }  // namespace quadrature
 
 template <class LogH>
 double MeanLaw::log_expectation(LogH log_h, double top) const {
     if (kind_ == Kind::point) return log_h(shift_);
+    if (narrow_near({top})) {
+        const auto& nodes = quadrature::narrow_nodes();
+        double v[quadrature::NarrowNodes::count], largest = -std::numeric_limits<double>::infinity();
+        for (int j = 0; j < nodes.count; ++j) largest = std::max(largest, v[j] = log_h(lambda(s1_ * nodes.z[j])) + nodes.log_w[j]);
+        if (!std::isfinite(largest)) return largest;
+        double sum = 0;
+        for (int j = 0; j < nodes.count; ++j) sum += std::exp(v[j] - largest);
+        return largest + std::log(sum);
+    }
     if (kind_ == Kind::lognormal_two) {
         const double b_mean = b_spread_.mean;
         const auto log_f = [&](double v) { return log_weight(v) + inner_at(v).log_expectation(log_h, top); };
-        const double v_top = top > b_mean ? std::log((top - b_mean) / mu_) : weight_top_;
+        const double v_top = top > b_mean ? std::log((top - b_mean) / scale_) : weight_top_;
         const double step = std::min(width_, 1 / std::sqrt(std::max(1.0, top)));
         const double peak = quadrature::top_between(log_f, std::min(weight_top_, v_top) - step, std::max(weight_top_, v_top) + step, step);
         const auto w = quadrature::window_of(log_f, x_lowest(), peak, step, {weight_top_, v_top});
@@ -213,11 +249,17 @@ double MeanLaw::peak_of(LogF log_f, double top, double step) const {
 template <class H>
 double MeanLaw::expectation(H h, const std::vector<double>& marks) const {
     if (kind_ == Kind::point) return h(shift_);
+    if (narrow_near(marks)) {
+        const auto& nodes = quadrature::narrow_nodes();
+        double sum = 0;
+        for (int j = 0; j < nodes.count; ++j) sum += nodes.w[j] * h(lambda(s1_ * nodes.z[j]));
+        return sum;
+    }
     std::vector<double> splits;
     if (kind_ == Kind::lognormal_two) {
         const double b_mean = b_spread_.mean;
         for (double m : marks)
-            if (m > b_mean) splits.push_back(std::log((m - b_mean) / mu_));
+            if (m > b_mean) splits.push_back(std::log((m - b_mean) / scale_));
         const auto w = quadrature::window_of([&](double v) { return log_weight(v); }, x_lowest(), weight_top_, width_);
         const auto f = [&](double v) { return inner_at(v).expectation(h, marks) * std::exp(log_weight(v) - w.log_top); };
         return std::exp(w.log_top) * quadrature::integrate_window(f, w, splits);

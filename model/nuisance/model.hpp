@@ -39,15 +39,28 @@ double log_denominator(Count n, const Nuisance& nuisance);
 // Whether the model has an uncertainty to integrate.
 inline bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
 
+// The same model in units of the mean signal count s = eff mu: eff = 1,
+// its spread relative. The model sees mu only through eff' mu, so an answer
+// for s is eff times the answer for mu; computed in s, no tolerance of the
+// searches (absolute below 1, as counts are) depends on eff's size, which
+// runs from 1e-6 to 1e6 and left ends near mu = 1e-7 off by 1e-5.
+inline Nuisance in_signal_counts(const Nuisance& nuisance) {
+    Nuisance unit = nuisance;
+    unit.eff = 1;
+    unit.eff_sigma = nuisance.eff_sigma / nuisance.eff;
+    return unit;
+}
+
 }  // namespace fc::nuisance
 
 namespace fc::nuisance {
 
 // The interval with either uncertainty above zero, its ends raw; no checks.
-Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level);
+// `between` is called before each tie and margin the walk solves.
+Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 
 // Each end alone, where the other may cost more or lie beyond reach.
-double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level);
-double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level);
+double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
+double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 
 }  // namespace fc::nuisance

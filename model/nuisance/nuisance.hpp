@@ -49,7 +49,7 @@ struct Nuisance {
 // zero the known-background model's own domain holds.
 inline constexpr std::int64_t nuisance_largest_count = 10'000;
 inline constexpr double nuisance_largest_background = 1e4;
-inline constexpr double nuisance_largest_relative_sigma = 10;  // of b (any at b = 0) and of eff
+inline constexpr double nuisance_largest_relative_sigma = 10;  // of max(b, 1) (any at b = 0) and of eff
 inline constexpr double nuisance_smallest_efficiency = 1e-6;
 inline constexpr double nuisance_largest_efficiency = 1e6;
 
@@ -62,20 +62,20 @@ double nuisance_probability(std::int64_t n, double mu, const Nuisance& nuisance)
 // The mean mu >= 0 that maximises q(n | mu).
 double nuisance_best_mean(std::int64_t n, const Nuisance& nuisance);
 
+// Called before each interval (or end, or step of one) a long computation
+// solves: the caller's chance to stop it, by throwing, within milliseconds.
+using BetweenSteps = std::function<void()>;
+
 // The interval for an observed n0: the infimum and supremum of every mu
 // whose acceptance set holds n0. With both standard deviations zero it
 // is the known-background interval of the mean eff mu, its upper end
 // fixed or raw as asked; with either above zero the ends are raw: the
 // fix has no published counterpart with uncertainties.
 Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level,
-                          UpperEnd upper = UpperEnd::fixed);
+                          UpperEnd upper = UpperEnd::fixed, const BetweenSteps& between = {});
 
 // Whether upper ends come out fixed: asked for, and nothing uncertain.
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
-
-// Called before each interval (or end) a long computation solves: the
-// caller's chance to stop it, by throwing, within milliseconds.
-using BetweenSteps = std::function<void()>;
 
 // The average upper end sum_n q(n | 0) U(n) of an experiment expecting
 // the background alone.
@@ -105,7 +105,8 @@ public:
 
 private:
     struct Profiles;
-    Nuisance truth_;
+    Nuisance truth_;  // in the mean signal count: eff 1, its spread relative
+    double eff_;      // the true efficiency, mu's scale to that count
     Level level_;
     BetweenSteps between_;
     std::unique_ptr<Profiles> profiles_;

@@ -6,12 +6,13 @@ namespace fc {
 double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper, const BetweenSteps& between) {
     check_nuisance(nuisance, level);
     if (!nuisance::uncertain(nuisance)) return poisson_sensitivity(nuisance.b, level, upper) / nuisance.eff;
+    const Nuisance unit = nuisance::in_signal_counts(nuisance);
     double sum = 0;
     for (const nuisance::CountChance& c : nuisance::background_counts(nuisance)) {
         if (between) between();
-        sum += c.probability * nuisance::uncertain_interval(c.n, nuisance, level).upper;
+        sum += c.probability * nuisance::uncertain_interval(c.n, unit, level, between).upper;
     }
-    return sum;
+    return sum / nuisance.eff;
 }
 
 }  // namespace fc

@@ -21,6 +21,7 @@ namespace brute_nuisance {
 struct Case {
     double b, b_sigma, eff, eff_sigma;
     bool lognormal;
+    bool hill = false;  // the denominator P(n | max(n, b)), nothing integrated
 };
 
 // Composite Simpson's rule with `parts` (even) intervals.
@@ -73,6 +74,7 @@ public:
 
     // max over mu of q(n | mu): a scan, then golden sections about its best.
     double best(int n) const {
+        if (c_.hill) return poisson(n, std::max<double>(n, c_.b));
         const auto found = best_.find(n);
         if (found != best_.end()) return found->second;
         const double top = 3 * (n + 5) / c_.eff, step = top / 300;

@@ -70,6 +70,10 @@ LONG_CALL = """if True:
     "norvex.poisson_sensitivity(np.full(400, 1e4))",
     "norvex.poisson_sensitivity(1000.0, b_sigma=100.0)",
     "norvex.poisson_coverage(20.0, 5.0, b_sigma=5.0)",
+    # a belt for each of some 2500 counts: a minute, stopped between counts
+    "norvex.poisson_expected(20000.0, method='rw')",
+    # one interval of many seconds, stopped between the ties and margins it solves
+    "norvex.poisson_interval(10000, 10000.0, b_sigma=1000.0, eff_sigma=0.5, nuisance='lognormal')",
 ])
 def test_ctrl_c_stops_a_long_call_promptly_with_keyboard_interrupt(call):
     child = subprocess.Popen([sys.executable, "-c", LONG_CALL.format(call=call)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,

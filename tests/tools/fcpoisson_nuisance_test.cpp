@@ -165,13 +165,7 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         // 1e11 (it reported ties out of order at n = 17592186044421)
         {{"--cl", "0.9999999999999999", "--eff-sigma", "0.5", "5", "0"}, 1, "counts pass 1e11"},
         {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
-        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "1"}, 2, "--table: b_sigma 1 above 10 b"},
-        // Hill's ordering with an uncertain background below b: ranks no
-        // interval is built from, each refused with why (the second was
-        // a root finder's own message)
-        {{"--b-sigma", "0.5", "--ordering", "hill", "--cl", "90", "0", "2"}, 1, "the integrated ordering answers"},
-        {{"--b-sigma", "5.735", "--eff-sigma", "0.16", "--ordering", "hill", "--cl", "0.3", "5", "18.5"}, 1,
-         "counts 0 and 5 never rank equally"},
+        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "11"}, 2, "--table: b_sigma 11 above 10"},
     };
     for (const Case& c : cases) {
         const Outcome r = run_fcpoisson(c.args);
