@@ -14,6 +14,7 @@ declare -A below=(
   [poisson]="numeric"
   [nuisance]="poisson numeric"
   [limits]="poisson numeric"
+  [combine]="nuisance limits poisson numeric"
 )
 
 status=0
