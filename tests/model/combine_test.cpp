@@ -108,7 +108,7 @@ TEST(Combine, BadChannelsAreNamed) {
         return std::string("accepted");
     };
     EXPECT_EQ(message({}), "no channels");
-    EXPECT_EQ(message({{1, 1, 1}, {-1, 2, 1}}), "channel 2: count -1 outside 0 to 1e+05");
+    EXPECT_EQ(message({{1, 1, 1}, {-1, 2, 1}}), "channel 2: count -1 outside 0 to 100000");
     EXPECT_EQ(message({{1, -0.5, 1}}), "channel 1: background -0.5 outside 0 to 1e+05");
     EXPECT_EQ(message({{1, 1, 1}, {1, 1, 1}, {1, 1, 0}}), "channel 3: yield 0 outside 1e-06 to 1e+06");
     EXPECT_EQ(message({{1, NAN, 1}}), "channel 1: background nan outside 0 to 1e+05");
