@@ -1,0 +1,50 @@
+// The combined channels' loop: one interval for all the channels together,
+// Ctrl+C checked between the steps of its search (an interval of many
+// channels runs for seconds). The Python function has checked each
+// channel's values, naming the channel; the model checks its domain.
+
+#include "python/functions.hpp"
+#include "python/interrupts.hpp"
+
+#include "model/combine/combine.hpp"
+
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fcpy {
+
+namespace {
+
+namespace py = pybind11;
+
+py::tuple combined_interval(const std::vector<double>& n, const std::vector<double>& b, const std::vector<double>& w,
+                            double cl) {
+    std::vector<fc::Channel> channels;
+    for (std::size_t i = 0; i < n.size(); ++i) channels.push_back({static_cast<std::int64_t>(n[i]), b[i], w[i]});
+    InterruptWatch interrupts;
+    std::optional<fc::Interval> interval;
+    std::string problem;
+    {
+        const WatchedElements watched(interrupts);
+        py::gil_scoped_release release;
+        try {
+            interval = fc::combined_interval(channels, fc::level_with_content(cl), stop_if_interrupted);
+        } catch (const Interrupted&) {
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+    }
+    interrupts.raise_if_signalled();
+    if (!problem.empty()) throw py::value_error(problem);
+    return py::make_tuple(interval->lower, interval->upper);
+}
+
+}  // namespace
+
+void add_combined_functions(py::module_& module) { module.def("combined_interval", combined_interval); }
+
+}  // namespace fcpy
