@@ -48,7 +48,7 @@ inline constexpr std::size_t combined_largest_cells = 4'000'000;
 // The total probability the pruning may leave out at any mu the ends are
 // sought at: the margins move by no more, and the ends by this over the
 // slope of the probability ranked above n0.
-inline constexpr double combined_pruned_probability = 1e-13;
+inline constexpr double combined_pruned_probability = 1e-12;
 
 // A refusal for a count space too large to enumerate: what() says how
 // large and why.

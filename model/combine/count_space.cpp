@@ -73,15 +73,15 @@ std::string cells_text(double cells) {
 class Walk {
 public:
     Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi)
-        : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)) {
+        : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)), mu_lo_(mu_lo),
+          mu_hi_(mu_hi) {
         const std::size_t channels = means.size();
         bound_.assign(channels, std::vector<std::vector<double>>(pieces));
         best_rest_.assign(channels + 1, std::vector<double>(pieces, 0.0));
         sum_rest_.assign(channels + 1, std::vector<double>(pieces, 1.0));
         for (std::size_t i = 0; i < channels; ++i) {
             for (int j = 0; j < pieces; ++j) {
-                const double a = mu_lo + (mu_hi - mu_lo) * j / pieces;
-                const double b = j + 1 == pieces ? mu_hi : mu_lo + (mu_hi - mu_lo) * (j + 1) / pieces;
+                const double a = edge(j), b = edge(j + 1);
                 auto& row = bound_[i][j];
                 for (Count k = ranges[i].first; k <= ranges[i].last; ++k)
                     row.push_back(log_most_probable(k, means.lambda(i, a), means.lambda(i, b), log_saturated(k)));
@@ -110,6 +110,9 @@ public:
         space.at.assign(means_.size(), {});
         space.distance.clear();
         space.most.clear();
+        space.in_piece.assign(pieces, {});
+        space.edges.clear();
+        for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
         std::vector<double> partial(pieces, 0.0);
         return descend(0, partial);
     }
@@ -117,6 +120,8 @@ public:
     double left_out() const { return *std::max_element(left_out_.begin(), left_out_.end()); }
 
 private:
+    double edge(int j) const { return j == pieces ? mu_hi_ : mu_lo_ + (mu_hi_ - mu_lo_) * j / pieces; }
+
     bool descend(std::size_t i, const std::vector<double>& partial) {
         if (i == means_.size()) return keep(partial);
         if (i + 2 == means_.size() && *between_) (*between_)();
@@ -142,6 +147,13 @@ private:
     bool keep(const std::vector<double>& log_bounds) {
         if (space_->cells() >= combined_largest_cells) return false;
         space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
+        const auto cell = static_cast<std::uint32_t>(space_->cells());
+        for (int j = 0; j < pieces; ++j) {
+            if (log_bounds[j] >= threshold_)
+                space_->in_piece[j].push_back(cell);
+            else
+                left_out_[j] += std::exp(log_bounds[j]);
+        }
         for (std::size_t i = 0; i < means_.size(); ++i)
             space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
         const auto counts = [&](std::size_t i) { return k_[i]; };
@@ -153,6 +165,7 @@ private:
     const std::vector<CountRange>& ranges_;
     std::vector<Count> k_;
     int pieces;
+    double mu_lo_, mu_hi_;
     std::vector<std::vector<std::vector<double>>> bound_;  // [channel][piece][k - first]
     std::vector<std::vector<double>> best_rest_;  // [channel][piece]: sum of the channels' largest bounds from it on
     std::vector<std::vector<double>> sum_rest_;   // [channel][piece]: product of their summed bounds
@@ -175,6 +188,12 @@ CountSpace most_probable_first(CountSpace space) {
     for (auto& at : space.at) permute(at);
     permute(space.distance);
     permute(space.most);
+    std::vector<std::uint32_t> place(order.size());
+    for (std::size_t c = 0; c < order.size(); ++c) place[order[c]] = static_cast<std::uint32_t>(c);
+    for (auto& cells : space.in_piece) {
+        for (auto& c : cells) c = place[c];
+        std::sort(cells.begin(), cells.end());
+    }
     return space;
 }
 
@@ -183,6 +202,13 @@ CountSpace most_probable_first(CountSpace space) {
 }
 
 }  // namespace
+
+const std::vector<std::uint32_t>* CountSpace::cells_for(double mu_a, double mu_b) const {
+    const auto piece = std::upper_bound(edges.begin(), edges.end(), mu_a) - edges.begin() - 1;
+    if (piece < 0 || piece + 1 >= static_cast<std::ptrdiff_t>(edges.size())) return nullptr;
+    if (mu_b > edges[piece + 1]) return nullptr;
+    return &in_piece[piece];
+}
 
 CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between) {
     const std::size_t channels = means.size();
@@ -210,7 +236,7 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
     const double inside = 0.5 * combined_pruned_probability;
-    for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(100.0)) {
+    for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(10.0)) {
         if (!walk.run(log_threshold, space, between))
             refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +

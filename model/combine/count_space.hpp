@@ -13,7 +13,9 @@
 // cells left out is bounded the same way, summed as the box is walked,
 // and the threshold lowered until that bound is within
 // combined_pruned_probability on every piece. The cells come most
-// probable first, by that bound.
+// probable first, by that bound; each piece lists the cells that reach
+// the threshold on it, which are all a sum over a stretch within it needs
+// (the rest are counted in the bound).
 
 #include "model/combine/best_mean.hpp"
 
@@ -28,7 +30,13 @@ struct CountSpace {
     std::vector<std::vector<std::uint16_t>> at; // per channel, each cell's count less `first`
     std::vector<double> distance;               // per cell, at its best mean
     std::vector<double> most;                   // per cell, ln of a bound on its probability over the range
+    std::vector<double> edges;                  // the pieces of the mu range: piece j is [edges[j], edges[j + 1]]
+    std::vector<std::vector<std::uint32_t>> in_piece;  // per piece, the cells that reach the threshold on it
     std::size_t cells() const { return distance.size(); }
+
+    // The cells a sum over [mu_a, mu_b] needs: one piece's where the
+    // stretch lies within it, else every cell. nullptr for every cell.
+    const std::vector<std::uint32_t>* cells_for(double mu_a, double mu_b) const;
 };
 
 // Throws CountSpaceTooLarge where the cells kept would pass

@@ -12,8 +12,10 @@
 // unimodal in lambda, least at one end too. Summing over the cells surely
 // above everywhere on the stretch the product of those least
 // probabilities bounds the probability above n0 from below all over it:
-// at or above cl, n0 is in no acceptance set there. At a point (mu_a =
-// mu_b) the bound is the probability itself.
+// at or above cl, n0 is in no acceptance set there. Where that
+// probability lies close to cl a second bound, from its curvature, is
+// the tighter (ranked_above.cpp). At a point (mu_a = mu_b) the bound is
+// the probability itself.
 
 #include "model/combine/count_space.hpp"
 #include "model/numeric/level.hpp"
@@ -47,7 +49,13 @@ private:
     std::vector<Count> n0_;
     double n0_distance_;
     std::vector<std::vector<double>> log_saturated_;  // per channel, per count: ln P(k | k)
-    std::vector<std::vector<double>> gain_, chance_;  // per channel, per count: least g term, least P
+    // Per channel and count, over the stretch: the least term of g; P at
+    // either end and its most; the term of u at either end and of v at
+    // the lower end (ranked_above.cpp).
+    struct Term {
+        double gain, at_a, at_b, most, slope_a, slope_b, bend;
+    };
+    std::vector<std::vector<Term>> terms_;
 };
 
 }  // namespace fc::combine

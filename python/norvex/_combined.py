@@ -9,6 +9,7 @@ import numpy as np
 from norvex import _core
 from norvex._options import choice
 from norvex._results import Interval
+from norvex._types import ArrayLike
 
 
 def _per_channel(name, value, channels):
@@ -54,21 +55,24 @@ def _check_channel(i, n, b, w, b_sigma, w_sigma):
             _refuse(i, f"{name} {sigma!r}: uncertain backgrounds and yields are not computed yet (give 0)")
 
 
-def combined_interval(n, b, w=1.0, cl=0.9, method="fc", *, b_sigma=0.0, w_sigma=0.0, shared_sigma=0.0,
-                      nuisance="gauss") -> Interval:
+def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float = 0.9, method: str = "fc", *,
+                      b_sigma: ArrayLike = 0.0, w_sigma: ArrayLike = 0.0, shared_sigma: float = 0.0,
+                      nuisance: str = "gauss") -> Interval:
     """The exact Feldman-Cousins interval for one signal mu >= 0 counted in
     several channels, channel i counting n_i ~ Poisson(w_i mu + b_i): the
     ordering is the likelihood ratio over the whole count space, and the
     ends are raw (the single count's fix has no published counterpart
     here). Bit for bit fccombine's.
 
-    n        the observed counts, one per channel
-    b        the expected backgrounds, >= 0
-    w        the signal yields per unit mu, > 0 (1 for every channel)
-    cl       the confidence level, one number strictly between 0 and 1
-    method   "fc", the one computed yet
-    b_sigma, w_sigma, shared_sigma, nuisance: uncertainties, not computed
-             yet: only 0 is taken
+    n             the observed counts, one per channel
+    b             the expected backgrounds, >= 0
+    w             the signal yields per unit mu, > 0 (1 for every channel)
+    cl            the confidence level, one number strictly between 0 and 1
+    method        "fc", the one computed yet ("cls" and "bayes" are refused)
+    b_sigma       each background's uncertainty: not computed yet, only 0
+    w_sigma       each yield's uncertainty: not computed yet, only 0
+    shared_sigma  a relative uncertainty on all yields: not computed yet, only 0
+    nuisance      "gauss" or "lognormal", the uncertainties' pdf
 
     n, b, w and the sigmas are 1-D sequences over the channels; a number
     stands for every channel. A bad value raises ValueError naming the

@@ -14,7 +14,8 @@ import norvex
 
 # Arguments in each function's domain, by name.
 SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix": False, "method": "fc",
-          "b_sigma": 0.0, "eff": 0.8, "eff_sigma": 0.0, "nuisance": "lognormal", "ordering": "hill"}
+          "b_sigma": 0.0, "eff": 0.8, "eff_sigma": 0.0, "nuisance": "lognormal", "ordering": "hill",
+          "w": 1.5, "w_sigma": 0.0, "shared_sigma": 0.0}
 
 FUNCTIONS = [getattr(norvex, name) for name in norvex.__all__ if inspect.isfunction(getattr(norvex, name))]
 
