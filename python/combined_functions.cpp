@@ -1,4 +1,5 @@
-// The combined channels' loop: one interval for all the channels together,
+// The combined channels' loop: one interval (Feldman-Cousins or the
+// flat-prior Bayesian limit, as the Python function chose) for all the channels together,
 // Ctrl+C checked between the steps of its search (an interval of many
 // channels runs for seconds). The Python function has checked each
 // channel's values, naming the channel; the model checks its domain.
@@ -22,7 +23,7 @@ namespace {
 namespace py = pybind11;
 
 py::tuple combined_interval(const std::vector<double>& n, const std::vector<double>& b, const std::vector<double>& w,
-                            double cl) {
+                            double cl, const std::string& method) {
     std::vector<fc::Channel> channels;
     for (std::size_t i = 0; i < n.size(); ++i) channels.push_back({static_cast<std::int64_t>(n[i]), b[i], w[i]});
     InterruptWatch interrupts;
@@ -32,7 +33,9 @@ py::tuple combined_interval(const std::vector<double>& n, const std::vector<doub
         const WatchedElements watched(interrupts);
         py::gil_scoped_release release;
         try {
-            interval = fc::combined_interval(channels, fc::level_with_content(cl), stop_if_interrupted);
+            const fc::Level level = fc::level_with_content(cl);
+            interval = method == "bayes" ? fc::combined_bayes_interval(channels, level)
+                                         : fc::combined_interval(channels, level, stop_if_interrupted);
         } catch (const Interrupted&) {
         } catch (const std::exception& error) {
             problem = error.what();

@@ -67,4 +67,9 @@ void check_channels(const std::vector<Channel>& channels);
 Interval combined_interval(const std::vector<Channel>& channels, const Level& level,
                            const BetweenSteps& between = {});
 
+// The Bayesian upper limit with a flat prior on mu >= 0: [0, mu_up] with
+// the posterior, the product of the channels' likelihoods, holding cl
+// below mu_up. One channel is bayes_flat_upper_limit of its count, over w.
+Interval combined_bayes_interval(const std::vector<Channel>& channels, const Level& level);
+
 }  // namespace fc

@@ -62,13 +62,14 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     several channels, channel i counting n_i ~ Poisson(w_i mu + b_i): the
     ordering is the likelihood ratio over the whole count space, and the
     ends are raw (the single count's fix has no published counterpart
-    here). Bit for bit fccombine's.
+    here). Bit for bit fccombine's, for each method.
 
     n             the observed counts, one per channel
     b             the expected backgrounds, >= 0
     w             the signal yields per unit mu, > 0 (1 for every channel)
     cl            the confidence level, one number strictly between 0 and 1
-    method        "fc", the one computed yet ("cls" and "bayes" are refused)
+    method        "fc", or "bayes" for the flat-prior upper limit on the
+                  product likelihood, as --method bayes ("cls" is refused)
     b_sigma       each background's uncertainty: not computed yet, only 0
     w_sigma       each yield's uncertainty: not computed yet, only 0
     shared_sigma  a relative uncertainty on all yields: not computed yet, only 0
@@ -80,11 +81,11 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     KeyboardInterrupt.
 
     >>> norvex.combined_interval([2, 3], [0.5, 3])
-    Interval(lower=0.11449865246938969, upper=3.4200392955527814)
+    Interval(lower=0.11449865246951259, upper=3.4200392955482655)
     """
     method = choice("method", method, ("fc", "cls", "bayes"))
-    if method != "fc":
-        raise ValueError(f"method = {method!r} is not computed for combined channels yet ('fc' is)")
+    if method == "cls":
+        raise ValueError("method = 'cls' is not computed for combined channels yet ('fc' and 'bayes' are)")
     choice("nuisance", nuisance, ("gauss", "lognormal"))
     if isinstance(cl, bool) or not isinstance(cl, numbers.Real):
         raise TypeError("cl must be one number")
@@ -103,5 +104,5 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
                for name, value in (("n", n), ("b", b), ("w", w), ("b_sigma", b_sigma), ("w_sigma", w_sigma))]
     for i, values in enumerate(zip(*columns)):
         _check_channel(i, *values)
-    lower, upper = _core.combined_interval(columns[0], columns[1], columns[2], float(cl))
+    lower, upper = _core.combined_interval(columns[0], columns[1], columns[2], float(cl), method)
     return Interval(lower, upper)

@@ -1,4 +1,5 @@
 #include "model/combine/combine.hpp"
+#include "model/limits/bayes_flat.hpp"
 #include "model/poisson/poisson.hpp"
 
 #include "combine_brute_force.hpp"
@@ -135,6 +136,29 @@ TEST(Combine, TheHookStopsTheSearch) {
         if (++calls == 3) throw Stop{};
     };
     EXPECT_THROW(fc::combined_interval({{2, 0.5, 1}, {3, 3, 1}}, fc::level_with_content(0.9), hook), Stop);
+}
+
+}  // namespace
+
+namespace {
+
+// The flat-prior limit of one channel is the single count's, over w; of
+// two channels with equal b_i / w_i, the summed count's over sum w_i (the
+// likelihood's mu-dependence is the total's).
+TEST(CombineBayes, ReducesToTheSingleCountsLimit) {
+    for (const double cl : {0.68, 0.9, 0.95})
+        for (const double b : {0.0, 0.5, 3.0, 12.0})
+            for (const std::int64_t n : {0, 1, 3, 10, 50})
+                for (const double w : {1.0, 0.3}) {
+                    const auto level = fc::level_with_content(cl);
+                    const double single = fc::bayes_flat_upper_limit(n, b, level);
+                    const auto one = fc::combined_bayes_interval({{n, b, w}}, level);
+                    EXPECT_EQ(one.lower, 0.0);
+                    EXPECT_NEAR(one.upper * w, single, 1e-10 * std::max(1.0, single)) << cl << " " << b << " " << n;
+                    const auto two = fc::combined_bayes_interval({{n, b, w}, {2, 2 * b, 2 * w}}, level);
+                    const double summed = fc::bayes_flat_upper_limit(n + 2, 3 * b, level);
+                    EXPECT_NEAR(two.upper * 3 * w, summed, 1e-10 * std::max(1.0, summed)) << cl << " " << b << " " << n;
+                }
 }
 
 }  // namespace

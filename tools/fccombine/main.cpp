@@ -2,7 +2,7 @@
 // several channels, each n_i ~ Poisson(w_i mu + b_i). The whole input,
 // arguments or a file, is one combined measurement.
 //
-//   fccombine [--cl LIST] [--format text|csv|json] n,b[,w] ...
+//   fccombine [--cl LIST] [--method fc,bayes] [--format text|csv|json] n,b[,w] ...
 //   fccombine [--cl LIST] [--format text|csv|json] -f FILE   (- for standard input)
 
 #include "model/combine/combine.hpp"
@@ -15,6 +15,7 @@
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -40,25 +41,52 @@ constexpr const char* help_text =
     "observed counts' membership changes, never read off a grid of mu.\n"
     "\n"
     "  --cl LIST        levels, percent (90, the default), fractions or 2sigma\n"
-    "  --method fc      Feldman-Cousins (the one method computed here yet)\n"
+    "  --method LIST    fc (Feldman-Cousins, the default) and bayes (the flat-prior\n"
+    "                   upper limit on the product likelihood), side by side;\n"
+    "                   cls is not computed for several channels yet\n"
     "  --format F       text, csv (cl,method,lower,upper,exact,lower_se,upper_se)\n"
     "                   or json\n"
     "\n"
     "A bad channel is named (channel 2, from 1) with its value, exit status 1;\n"
     "a count space too large to enumerate is refused with its size.\n";
 
+enum class Method { fc, cls, bayes };
+
 struct CombineOptions {
     CommonOptions common;
     bool cl_given = false;
+    std::vector<Method> methods{Method::fc};
 };
+
+// A comma-separated list of fc, cls and bayes, each once.
+std::vector<Method> read_methods(std::string_view list) {
+    std::vector<Method> methods;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name = list.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        Method method;
+        if (name == "fc")
+            method = Method::fc;
+        else if (name == "bayes")
+            method = Method::bayes;
+        else if (name == "cls")
+            fail_usage("--method: cls is not computed for several channels yet (fc and bayes are)");
+        else
+            fail_usage("--method: " + quoted(name) + " is none of fc, cls and bayes");
+        if (std::find(methods.begin(), methods.end(), method) != methods.end())
+            fail_usage("--method: " + quoted(name) + " given twice");
+        methods.push_back(method);
+        if (comma == std::string_view::npos) return methods;
+        start = comma + 1;
+    }
+}
 
 CombineOptions read_options(int argc, char** argv) {
     CombineOptions options;
     options.common = read_arguments(argc, argv, help_text, [&](int& i) {
         const std::string_view arg = argv[i];
         if (!is_option(arg, "--method")) return false;
-        const std::string_view method = option_value(argc, argv, i, "--method");
-        if (method != "fc") fail_usage("--method: " + quoted(method) + " is not computed here yet (fc is)");
+        options.methods = read_methods(option_value(argc, argv, i, "--method"));
         return true;
     });
     for (int i = 1; i < argc; ++i)
@@ -114,7 +142,7 @@ Channels read_channels(const CombineOptions& options, char** argv) {
 }
 
 ReportLayout layout(std::size_t channels) {
-    static constexpr const char* methods[] = {"fc"};
+    static constexpr const char* methods[] = {"fc", "cls", "bayes"};
     static constexpr const char* exact[] = {"false", "true"};
     ReportLayout layout;
     layout.row = {{"cl"}, {"method", false, methods}, {"lower"}, {"upper"},
@@ -128,12 +156,15 @@ ReportLayout layout(std::size_t channels) {
 int answer(const CombineOptions& options, const std::vector<fc::Channel>& channels) {
     std::vector<double> rows;
     for (const auto& level : options.common.levels) {
-        try {
-            const fc::Interval interval = fc::combined_interval(channels, level);
-            rows.insert(rows.end(), {level.cl, 0, interval.lower, interval.upper, 1, 0, 0});
-        } catch (const std::exception& e) {
-            report_problem(e.what());
-            return some_refused;
+        for (const Method method : options.methods) {
+            try {
+                const fc::Interval interval = method == Method::bayes ? fc::combined_bayes_interval(channels, level)
+                                                                      : fc::combined_interval(channels, level);
+                rows.insert(rows.end(), {level.cl, static_cast<double>(method), interval.lower, interval.upper, 1, 0, 0});
+            } catch (const std::exception& e) {
+                report_problem(e.what());
+                return some_refused;
+            }
         }
     }
     AnswerRun run(options.common.format, layout(channels.size()));
