@@ -11,6 +11,7 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,8 +47,38 @@ py::tuple combined_interval(const std::vector<double>& n, const std::vector<doub
     return py::make_tuple(interval->lower, interval->upper);
 }
 
+// The coverage at each mu: every interval solved once, Ctrl+C checked
+// between them.
+std::vector<double> combined_coverage(const std::vector<double>& b, const std::vector<double>& w,
+                                      const std::vector<double>& mu, double cl) {
+    std::vector<fc::Channel> channels;
+    for (std::size_t i = 0; i < b.size(); ++i) channels.push_back({0, b[i], w[i]});
+    double top = 0;
+    for (const double m : mu) top = std::max(top, m);
+    InterruptWatch interrupts;
+    std::vector<double> coverage;
+    std::string problem;
+    {
+        const WatchedElements watched(interrupts);
+        py::gil_scoped_release release;
+        try {
+            const fc::CombinedCoverage curve(channels, fc::level_with_content(cl), top, stop_if_interrupted);
+            for (const double m : mu) coverage.push_back(curve.at(m));
+        } catch (const Interrupted&) {
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+    }
+    interrupts.raise_if_signalled();
+    if (!problem.empty()) throw py::value_error(problem);
+    return coverage;
+}
+
 }  // namespace
 
-void add_combined_functions(py::module_& module) { module.def("combined_interval", combined_interval); }
+void add_combined_functions(py::module_& module) {
+    module.def("combined_interval", combined_interval);
+    module.def("combined_coverage", combined_coverage);
+}
 
 }  // namespace fcpy

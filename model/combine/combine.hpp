@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,5 +72,26 @@ Interval combined_interval(const std::vector<Channel>& channels, const Level& le
 // the posterior, the product of the channels' likelihoods, holding cl
 // below mu_up. One channel is bayes_flat_upper_limit of its count, over w.
 Interval combined_bayes_interval(const std::vector<Channel>& channels, const Level& level);
+
+// The coverage of the Feldman-Cousins intervals for known b and w: the
+// probability, at a true mu, that the interval of the counts drawn holds
+// mu. Each count vector's interval that can matter from 0 to mu_largest
+// is solved once (the channels' counts n are not used). Throws what
+// combined_interval throws.
+class CombinedCoverage {
+public:
+    CombinedCoverage(const std::vector<Channel>& channels, const Level& level, double mu_largest,
+                     const BetweenSteps& between = {});
+    ~CombinedCoverage();
+    CombinedCoverage(CombinedCoverage&&) noexcept;
+
+    // 0 <= mu <= mu_largest; intervals taken closed.
+    double at(double mu) const;
+
+private:
+    struct Cells;
+    std::vector<Channel> channels_;
+    std::unique_ptr<Cells> cells_;
+};
 
 }  // namespace fc

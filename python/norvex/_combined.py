@@ -9,7 +9,7 @@ import numpy as np
 from norvex import _core
 from norvex._options import choice
 from norvex._results import Interval
-from norvex._types import ArrayLike
+from norvex._types import ArrayLike, Result
 
 
 def _per_channel(name, value, channels):
@@ -25,6 +25,15 @@ def _per_channel(name, value, channels):
     if len(array) != channels:
         raise ValueError(f"{name} has {len(array)} values for {channels} channels")
     return [float(v) for v in array]
+
+
+def _channel_count(*values):
+    """The number of channels: the length of the first sequence given, or 1."""
+    for value in values:
+        array = np.asarray(value)
+        if array.ndim >= 1:
+            return len(array)
+    return 1
 
 
 def _refuse(i, what):
@@ -106,3 +115,43 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
         _check_channel(i, *values)
     lower, upper = _core.combined_interval(columns[0], columns[1], columns[2], float(cl), method)
     return Interval(lower, upper)
+
+
+def combined_coverage(b: ArrayLike, mu: ArrayLike, w: ArrayLike = 1.0, cl: float = 0.9) -> Result:
+    """The exact coverage of the combined Feldman-Cousins intervals at each
+    true mu, for known backgrounds and yields: the probability that the
+    interval of the counts drawn, n_i ~ Poisson(w_i mu + b_i), holds mu. As
+    fccombine --coverage --mu computes it, bit for bit.
+
+    b   the expected backgrounds, one per channel (a number for every channel)
+    mu  the true means, >= 0: a number or an array of any shape
+    w   the signal yields per unit mu, > 0
+    cl  the confidence level, one number strictly between 0 and 1
+
+    Every interval that can matter up to the largest mu is solved once:
+    seconds for two channels over a few units of mu. Returns a float for a
+    number mu, a float64 array of mu's shape otherwise. Ctrl+C stops it with
+    KeyboardInterrupt.
+
+    >>> norvex.combined_coverage([1.0, 2.0], 0.0)
+    0.9105501614833782
+    """
+    if isinstance(cl, bool) or not isinstance(cl, numbers.Real):
+        raise TypeError("cl must be one number")
+    if not 0 < cl < 1:
+        raise ValueError(f"cl = {cl!r} is not strictly between 0 and 1")
+    means = np.asarray(mu)
+    if means.dtype == object or not np.issubdtype(means.dtype, np.number):
+        raise TypeError("mu must be numbers")
+    means = means.astype(float)
+    if means.size == 0:
+        return np.zeros(means.shape)
+    if not np.all(np.isfinite(means)) or np.any(means < 0):
+        bad = means.ravel()[np.flatnonzero(~(np.isfinite(means.ravel()) & (means.ravel() >= 0)))[0]]
+        raise ValueError(f"mu = {bad!r} is not a finite number >= 0")
+    channels = _channel_count(b, w)
+    columns = [_per_channel(name, value, channels) for name, value in (("b", b), ("w", w))]
+    for i, (bi, wi) in enumerate(zip(*columns)):
+        _check_channel(i, 0.0, bi, wi, 0.0, 0.0)
+    values = np.array(_core.combined_coverage(columns[0], columns[1], means.ravel().tolist(), float(cl)))
+    return float(values[0]) if means.ndim == 0 else values.reshape(means.shape)

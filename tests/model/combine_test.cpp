@@ -162,3 +162,21 @@ TEST(CombineBayes, ReducesToTheSingleCountsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// One channel's coverage is the single count's, of its raw intervals, at
+// the mean w mu; two channels' lies within the sum of probabilities.
+TEST(CombineCoverage, OneChannelIsTheSingleCountsRawCoverage) {
+    const auto level = fc::level_with_content(0.9);
+    const fc::CombinedCoverage one({{0, 3, 2}}, level, 2.0);
+    const fc::PoissonCoverage single(3.0, level, fc::UpperEnd::raw, 4.0);
+    for (const double mu : {0.0, 0.3, 0.5, 1.0, 1.37, 2.0}) EXPECT_NEAR(one.at(mu), single.at(2 * mu), 1e-10) << mu;
+    const fc::CombinedCoverage two({{0, 0.5, 1}, {0, 1, 1}}, level, 0.5);
+    for (const double mu : {0.0, 0.25, 0.5}) {
+        EXPECT_GE(two.at(mu), 0.0);
+        EXPECT_LE(two.at(mu), 1.0 + 1e-12);
+    }
+}
+
+}  // namespace

@@ -67,6 +67,31 @@ def test_refusals_name_the_channel(arguments, error, message):
     assert message in str(raised.value)
 
 
+def test_coverage_equals_fccombine_bit_for_bit(fccombine):
+    rows, status, err = run_csv([fccombine, "--format", "csv", "--coverage", "--mu", "0,0.2,0.45", "0,0.5", "0,1,2"])
+    assert status == 0, err
+    values = norvex.combined_coverage([0.5, 1.0], np.array([0.0, 0.2, 0.45]), w=[1.0, 2.0])
+    assert values.shape == (3,)
+    for value, row in zip(values, rows):
+        assert same_double(value, float(row["coverage"]))
+    # one channel: the single count's raw coverage at w mu
+    assert norvex.combined_coverage(3.0, 0.5, w=2.0) == pytest.approx(norvex.poisson_coverage(3.0, 1.0, fix=False), abs=1e-10)
+
+
+@pytest.mark.parametrize("arguments, error, message", [
+    (dict(b=[1, -1], mu=0.5), ValueError, "channel 2: background -1.0 is negative"),
+    (dict(b=1, mu=0.5, w=[1, 0]), ValueError, "channel 2: yield 0.0 is not above 0"),
+    (dict(b=1, mu=-0.5), ValueError, "mu = -0.5 is not a finite number >= 0"),
+    (dict(b=1, mu=[0.5, np.nan]), ValueError, "is not a finite number >= 0"),
+    (dict(b=1, mu="x"), TypeError, "mu must be numbers"),
+    (dict(b=1, mu=0.5, cl=0), ValueError, "cl = 0 is not strictly between 0 and 1"),
+])
+def test_coverage_refusals(arguments, error, message):
+    with pytest.raises(error) as raised:
+        norvex.combined_coverage(**arguments)
+    assert message in str(raised.value)
+
+
 LONG_CALL = """if True:
     import norvex
     print("started", flush=True)

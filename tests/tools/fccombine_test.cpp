@@ -146,7 +146,25 @@ TEST(Fccombine, MethodsSideBySide) {
     EXPECT_EQ(number(fc_row[3]), fc::combined_interval(channels, level).upper);
 }
 
+// --coverage --mu: a row per mu, the model's coverage bit for bit.
+TEST(Fccombine, CoverageAtEachMu) {
+    const Outcome o = run_fccombine({"--format", "csv", "--coverage", "--mu", "0,0.25:0.5:0.25", "0,0.5", "0,1"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto rows = lines(o.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "mu,cl,coverage,channels,ends");
+    const fc::CombinedCoverage coverage({{0, 0.5, 1}, {0, 1, 1}}, fc::level_with_content(0.9), 0.5);
+    for (int k = 0; k < 3; ++k) {
+        const auto f = fields(rows[1 + k]);
+        EXPECT_EQ(number(f[0]), 0.25 * k);
+        EXPECT_EQ(number(f[2]), coverage.at(0.25 * k));
+    }
+}
+
 TEST(Fccombine, UsageErrorsExitWithTwo) {
+    EXPECT_EQ(run_fccombine({"--coverage", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--mu", "1", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--coverage", "--mu", "-1", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--method", "fc,fc", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--method", "rw", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--method", "cls", "1,1"}).status, 2);

@@ -4,6 +4,7 @@
 //
 //   fccombine [--cl LIST] [--method fc,bayes] [--format text|csv|json] n,b[,w] ...
 //   fccombine [--cl LIST] [--format text|csv|json] -f FILE   (- for standard input)
+//   fccombine --coverage --mu LIST n,b[,w] ...
 
 #include "model/combine/combine.hpp"
 #include "tools/answer_run.hpp"
@@ -12,6 +13,7 @@
 #include "tools/fccombine/channel_reading.hpp"
 #include "tools/level_list.hpp"
 #include "tools/line_source.hpp"
+#include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
 
@@ -47,6 +49,10 @@ constexpr const char* help_text =
     "  --format F       text, csv (cl,method,lower,upper,exact,lower_se,upper_se)\n"
     "                   or json\n"
     "\n"
+    "  --coverage --mu LIST   the exact coverage of the fc intervals at each true\n"
+    "                   mu (ranges A:B:STEP too), b and w known; the channels'\n"
+    "                   counts are not used\n"
+    "\n"
     "A bad channel is named (channel 2, from 1) with its value, exit status 1;\n"
     "a count space too large to enumerate is refused with its size.\n";
 
@@ -56,6 +62,8 @@ struct CombineOptions {
     CommonOptions common;
     bool cl_given = false;
     std::vector<Method> methods{Method::fc};
+    bool coverage = false;
+    std::vector<double> mu;  // --mu, for the coverage
 };
 
 // A comma-separated list of fc, cls and bayes, each once.
@@ -85,13 +93,28 @@ CombineOptions read_options(int argc, char** argv) {
     CombineOptions options;
     options.common = read_arguments(argc, argv, help_text, [&](int& i) {
         const std::string_view arg = argv[i];
-        if (!is_option(arg, "--method")) return false;
-        options.methods = read_methods(option_value(argc, argv, i, "--method"));
+        if (arg == "--coverage") {
+            options.coverage = true;
+        } else if (is_option(arg, "--mu")) {
+            RangeList list = read_ranges(option_value(argc, argv, i, "--mu"), "--mu");
+            if (!list.problem.empty()) fail_usage(list.problem);
+            for (const double mu : list.values)
+                if (!(mu >= 0)) fail_usage("--mu: " + std::to_string(mu) + " is negative");
+            options.mu = std::move(list.values);
+        } else if (is_option(arg, "--method")) {
+            options.methods = read_methods(option_value(argc, argv, i, "--method"));
+        } else {
+            return false;
+        }
         return true;
     });
     for (int i = 1; i < argc; ++i)
         if (is_option(argv[i], "--cl")) options.cl_given = true;
     if (!options.cl_given) options.common.levels = {fc::level_with_content(0.9)};
+    if (options.coverage && options.mu.empty()) fail_usage("--coverage needs --mu LIST, the true means");
+    if (!options.coverage && !options.mu.empty()) fail_usage("--mu is for --coverage");
+    if (options.coverage && (options.methods.size() != 1 || options.methods[0] != Method::fc))
+        fail_usage("--coverage is computed for fc alone");
     return options;
 }
 
@@ -153,7 +176,36 @@ ReportLayout layout(std::size_t channels) {
     return layout;
 }
 
+ReportLayout coverage_layout(std::size_t channels) {
+    ReportLayout layout;
+    layout.row = {{"mu"}, {"cl"}, {"coverage"}};
+    layout.settings = {
+        {"channels", std::to_string(channels), false, "channels: " + std::to_string(channels) + ", b and w known"},
+        {"ends", "raw", true, "ends: raw (no fix is published for several channels)"}};
+    return layout;
+}
+
+// The coverage at each mu of --mu, each level's intervals solved once
+// (the channels' counts are not used).
+int answer_coverage(const CombineOptions& options, const std::vector<fc::Channel>& channels) {
+    std::vector<double> rows;
+    const double top = *std::max_element(options.mu.begin(), options.mu.end());
+    for (const auto& level : options.common.levels) {
+        try {
+            const fc::CombinedCoverage coverage(channels, level, top);
+            for (const double mu : options.mu) rows.insert(rows.end(), {mu, level.cl, coverage.at(mu)});
+        } catch (const std::exception& e) {
+            report_problem(e.what());
+            return some_refused;
+        }
+    }
+    AnswerRun run(options.common.format, coverage_layout(channels.size()));
+    run.answer({}, rows);
+    return run.finish();
+}
+
 int answer(const CombineOptions& options, const std::vector<fc::Channel>& channels) {
+    if (options.coverage) return answer_coverage(options, channels);
     std::vector<double> rows;
     for (const auto& level : options.common.levels) {
         for (const Method method : options.methods) {
