@@ -1,4 +1,4 @@
-// The combined channels' loop: one interval (Feldman-Cousins or the
+// The combined channels' loop: one interval (Feldman-Cousins, CLs or the
 // flat-prior Bayesian limit, as the Python function chose) for all the channels together,
 // Ctrl+C checked between the steps of its search (an interval of many
 // channels runs for seconds). The Python function has checked each
@@ -36,6 +36,7 @@ py::tuple combined_interval(const std::vector<double>& n, const std::vector<doub
         try {
             const fc::Level level = fc::level_with_content(cl);
             interval = method == "bayes" ? fc::combined_bayes_interval(channels, level)
+                       : method == "cls" ? fc::combined_cls_interval(channels, level)
                                          : fc::combined_interval(channels, level, stop_if_interrupted);
         } catch (const Interrupted&) {
         } catch (const std::exception& error) {

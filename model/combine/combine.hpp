@@ -73,6 +73,12 @@ Interval combined_interval(const std::vector<Channel>& channels, const Level& le
 // below mu_up. One channel is bayes_flat_upper_limit of its count, over w.
 Interval combined_bayes_interval(const std::vector<Channel>& channels, const Level& level);
 
+// The CLs upper limit with q = -2 ln [P(n | mu) / P(n | 0)], its tails
+// summed over the count space: [0, mu_up] with CLs(mu_up) = 1 - cl. One
+// channel is cls_upper_limit of its count, over w. Several channels need
+// every background above 0 (std::domain_error naming the channel).
+Interval combined_cls_interval(const std::vector<Channel>& channels, const Level& level);
+
 // The coverage of the Feldman-Cousins intervals for known b and w: the
 // probability, at a true mu, that the interval of the counts drawn holds
 // mu. Each count vector's interval that can matter from 0 to mu_largest

@@ -77,8 +77,9 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     b             the expected backgrounds, >= 0
     w             the signal yields per unit mu, > 0 (1 for every channel)
     cl            the confidence level, one number strictly between 0 and 1
-    method        "fc", or "bayes" for the flat-prior upper limit on the
-                  product likelihood, as --method bayes ("cls" is refused)
+    method        "fc"; "cls" for the CLs upper limit with
+                  q = -2 ln [P(n | mu) / P(n | 0)]; or "bayes" for the
+                  flat-prior upper limit on the product likelihood
     b_sigma       each background's uncertainty: not computed yet, only 0
     w_sigma       each yield's uncertainty: not computed yet, only 0
     shared_sigma  a relative uncertainty on all yields: not computed yet, only 0
@@ -93,8 +94,6 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     Interval(lower=0.11449865246951259, upper=3.4200392955482655)
     """
     method = choice("method", method, ("fc", "cls", "bayes"))
-    if method == "cls":
-        raise ValueError("method = 'cls' is not computed for combined channels yet ('fc' and 'bayes' are)")
     choice("nuisance", nuisance, ("gauss", "lognormal"))
     if isinstance(cl, bool) or not isinstance(cl, numbers.Real):
         raise TypeError("cl must be one number")

@@ -1,5 +1,6 @@
 #include "model/combine/combine.hpp"
 #include "model/limits/bayes_flat.hpp"
+#include "model/limits/cls.hpp"
 #include "model/poisson/poisson.hpp"
 
 #include "combine_brute_force.hpp"
@@ -177,6 +178,29 @@ TEST(CombineCoverage, OneChannelIsTheSingleCountsRawCoverage) {
         EXPECT_GE(two.at(mu), 0.0);
         EXPECT_LE(two.at(mu), 1.0 + 1e-12);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// CLs of one channel is the single count's, over w; of channels with equal
+// b_i / w_i, the summed count's (q orders cells by their total alone).
+TEST(CombineCls, ReducesToTheSingleCountsLimit) {
+    for (const double cl : {0.68, 0.9, 0.95})
+        for (const double b : {0.0, 0.5, 3.0, 12.0})
+            for (const std::int64_t n : {0, 1, 3, 10, 50})
+                for (const double w : {1.0, 0.3}) {
+                    const auto level = fc::level_with_content(cl);
+                    const double single = fc::cls_upper_limit(n, b, level);
+                    EXPECT_NEAR(fc::combined_cls_interval({{n, b, w}}, level).upper * w, single,
+                                1e-9 * std::max(1.0, single)) << cl << " " << b << " " << n;
+                    if (b == 0) continue;
+                    const double summed = fc::cls_upper_limit(n + 2, 3 * b, level);
+                    EXPECT_NEAR(fc::combined_cls_interval({{n, b, w}, {2, 2 * b, 2 * w}}, level).upper * 3 * w, summed,
+                                1e-9 * std::max(1.0, summed)) << cl << " " << b << " " << n;
+                }
+    EXPECT_THROW(fc::combined_cls_interval({{1, 1, 1}, {1, 0, 1}}, fc::level_with_content(0.9)), std::domain_error);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ import norvex
 from conftest import run_csv, same_double
 
 
-@pytest.mark.parametrize("method", ["fc", "bayes"])
+@pytest.mark.parametrize("method", ["fc", "cls", "bayes"])
 @pytest.mark.parametrize("channels, cl", [
     ([(2, 0.5, 1.0), (3, 3.0, 1.0)], 0.9),
     ([(0, 0.5, 1.0), (0, 3.0, 1.0)], 0.9),
     ([(0, 2.0, 1.0), (0, 1.0, 2.0)], 0.95),
-    ([(4, 1.0, 0.5), (1, 2.5, 2.0), (0, 0.0, 1.0)], 0.68),
+    ([(4, 1.0, 0.5), (1, 2.5, 2.0), (0, 0.3, 1.0)], 0.68),
     ([(7, 2.5, 1.0)], 0.99),
 ])
 def test_equals_fccombine_bit_for_bit(fccombine, channels, cl, method):
@@ -58,7 +58,7 @@ def test_a_number_stands_for_every_channel():
     (dict(n=1, b=1, cl=1.0), ValueError, "cl = 1.0 is not strictly between 0 and 1"),
     (dict(n=1, b=1, cl=[0.9]), TypeError, "cl must be one number"),
     (dict(n=1, b=1, method="rw"), ValueError, "method = 'rw' is not one of"),
-    (dict(n=1, b=1, method="cls"), ValueError, "method = 'cls' is not computed for combined channels yet"),
+    (dict(n=[1, 1], b=[1, 0], method="cls"), ValueError, "channel 2: CLs of several channels needs every background"),
     (dict(n=[40] * 7, b=40), ValueError, "too large to enumerate"),
 ])
 def test_refusals_name_the_channel(arguments, error, message):

@@ -132,10 +132,10 @@ TEST(Fccombine, TooLargeACountSpaceIsRefusedWithItsSize) {
 
 // --method lists the methods side by side, each row the model's.
 TEST(Fccombine, MethodsSideBySide) {
-    const Outcome o = run_fccombine({"--format", "csv", "--method", "bayes,fc", "2,0.5", "3,3"});
+    const Outcome o = run_fccombine({"--format", "csv", "--method", "bayes,fc,cls", "2,0.5", "3,3"});
     ASSERT_EQ(o.status, 0) << o.err;
     const auto rows = lines(o.out);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     const std::vector<fc::Channel> channels{{2, 0.5, 1}, {3, 3, 1}};
     const auto level = fc::level_with_content(0.9);
     const auto bayes = fields(rows[1]), fc_row = fields(rows[2]);
@@ -144,6 +144,9 @@ TEST(Fccombine, MethodsSideBySide) {
     EXPECT_EQ(number(bayes[3]), fc::combined_bayes_interval(channels, level).upper);
     EXPECT_EQ(fc_row[1], "fc");
     EXPECT_EQ(number(fc_row[3]), fc::combined_interval(channels, level).upper);
+    const auto cls = fields(rows[3]);
+    EXPECT_EQ(cls[1], "cls");
+    EXPECT_EQ(number(cls[3]), fc::combined_cls_interval(channels, level).upper);
 }
 
 // --coverage --mu: a row per mu, the model's coverage bit for bit.
@@ -167,7 +170,6 @@ TEST(Fccombine, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run_fccombine({"--coverage", "--mu", "-1", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--method", "fc,fc", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--method", "rw", "1,1"}).status, 2);
-    EXPECT_EQ(run_fccombine({"--method", "cls", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--cl", "150", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"-f", "-", "1,1"}).status, 2);
 }

@@ -2,7 +2,7 @@
 // several channels, each n_i ~ Poisson(w_i mu + b_i). The whole input,
 // arguments or a file, is one combined measurement.
 //
-//   fccombine [--cl LIST] [--method fc,bayes] [--format text|csv|json] n,b[,w] ...
+//   fccombine [--cl LIST] [--method fc,cls,bayes] [--format text|csv|json] n,b[,w] ...
 //   fccombine [--cl LIST] [--format text|csv|json] -f FILE   (- for standard input)
 //   fccombine --coverage --mu LIST n,b[,w] ...
 
@@ -43,9 +43,9 @@ constexpr const char* help_text =
     "observed counts' membership changes, never read off a grid of mu.\n"
     "\n"
     "  --cl LIST        levels, percent (90, the default), fractions or 2sigma\n"
-    "  --method LIST    fc (Feldman-Cousins, the default) and bayes (the flat-prior\n"
-    "                   upper limit on the product likelihood), side by side;\n"
-    "                   cls is not computed for several channels yet\n"
+    "  --method LIST    fc (Feldman-Cousins, the default), cls (q = -2 ln of\n"
+    "                   P(n | mu) / P(n | 0)) and bayes (the flat-prior upper limit\n"
+    "                   on the product likelihood), side by side\n"
     "  --format F       text, csv (cl,method,lower,upper,exact,lower_se,upper_se)\n"
     "                   or json\n"
     "\n"
@@ -78,7 +78,7 @@ std::vector<Method> read_methods(std::string_view list) {
         else if (name == "bayes")
             method = Method::bayes;
         else if (name == "cls")
-            fail_usage("--method: cls is not computed for several channels yet (fc and bayes are)");
+            method = Method::cls;
         else
             fail_usage("--method: " + quoted(name) + " is none of fc, cls and bayes");
         if (std::find(methods.begin(), methods.end(), method) != methods.end())
@@ -211,6 +211,7 @@ int answer(const CombineOptions& options, const std::vector<fc::Channel>& channe
         for (const Method method : options.methods) {
             try {
                 const fc::Interval interval = method == Method::bayes ? fc::combined_bayes_interval(channels, level)
+                                              : method == Method::cls ? fc::combined_cls_interval(channels, level)
                                                                       : fc::combined_interval(channels, level);
                 rows.insert(rows.end(), {level.cl, static_cast<double>(method), interval.lower, interval.upper, 1, 0, 0});
             } catch (const std::exception& e) {
