@@ -3,6 +3,7 @@
 #include "model/poisson/ratio.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -52,6 +53,7 @@ int pieces_for(const Means& means, double mu_lo, double mu_hi) {
         const double sd = std::sqrt(means.lambda(i, 0.5 * (mu_lo + mu_hi)));
         most = std::max(most, move / (0.5 * sd + 0.5));
     }
+    // at most 64: each cell marks the pieces it reaches in one 64-bit word
     return static_cast<int>(std::min(64.0, std::ceil(most)));
 }
 
@@ -111,6 +113,7 @@ public:
         space.distance.clear();
         space.most.clear();
         space.in_piece.assign(pieces, {});
+        space.reached.clear();
         space.edges.clear();
         for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
         std::vector<double> partial(pieces, 0.0);
@@ -147,13 +150,14 @@ private:
     bool keep(const std::vector<double>& log_bounds) {
         if (space_->cells() >= combined_largest_cells) return false;
         space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
-        const auto cell = static_cast<std::uint32_t>(space_->cells());
+        std::uint64_t reached = 0;
         for (int j = 0; j < pieces; ++j) {
             if (log_bounds[j] >= threshold_)
-                space_->in_piece[j].push_back(cell);
+                reached |= std::uint64_t{1} << j;
             else
                 left_out_[j] += std::exp(log_bounds[j]);
         }
+        space_->reached.push_back(reached);
         for (std::size_t i = 0; i < means_.size(); ++i)
             space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
         const auto counts = [&](std::size_t i) { return k_[i]; };
@@ -188,12 +192,10 @@ CountSpace most_probable_first(CountSpace space) {
     for (auto& at : space.at) permute(at);
     permute(space.distance);
     permute(space.most);
-    std::vector<std::uint32_t> place(order.size());
-    for (std::size_t c = 0; c < order.size(); ++c) place[order[c]] = static_cast<std::uint32_t>(c);
-    for (auto& cells : space.in_piece) {
-        for (auto& c : cells) c = place[c];
-        std::sort(cells.begin(), cells.end());
-    }
+    permute(space.reached);
+    for (std::size_t c = 0; c < order.size(); ++c)
+        for (std::uint64_t left = space.reached[c]; left != 0; left &= left - 1)
+            space.in_piece[static_cast<std::size_t>(std::countr_zero(left))].push_back(static_cast<std::uint32_t>(c));
     return space;
 }
 

@@ -31,6 +31,7 @@ struct CountSpace {
     std::vector<double> distance;               // per cell, at its best mean
     std::vector<double> most;                   // per cell, ln of a bound on its probability over the range
     std::vector<double> edges;                  // the pieces of the mu range: piece j is [edges[j], edges[j + 1]]
+    std::vector<std::uint64_t> reached;         // per cell, a bit for each piece it reaches the threshold on
     std::vector<std::vector<std::uint32_t>> in_piece;  // per piece, the cells that reach the threshold on it
     std::size_t cells() const { return distance.size(); }
 
