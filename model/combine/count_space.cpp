@@ -212,9 +212,10 @@ const std::vector<std::uint32_t>* CountSpace::cells_for(double mu_a, double mu_b
     return &in_piece[piece];
 }
 
-CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between) {
+CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                            double pruned) {
     const std::size_t channels = means.size();
-    const double tail = 0.25 * combined_pruned_probability / static_cast<double>(channels);
+    const double tail = 0.25 * pruned / static_cast<double>(channels);
     std::vector<CountRange> ranges;
     double box = 1;
     for (std::size_t i = 0; i < channels; ++i) {
@@ -237,7 +238,7 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
     CountSpace space;
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
-    const double inside = 0.5 * combined_pruned_probability;
+    const double inside = 0.5 * pruned;
     for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(10.0)) {
         if (!walk.run(log_threshold, space, between))
             refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +

@@ -41,7 +41,10 @@ struct CountSpace {
 };
 
 // Throws CountSpaceTooLarge where the cells kept would pass
-// combined_largest_cells (or a channel's range 65535 counts).
-CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between);
+// combined_largest_cells (or a channel's range 65535 counts). `pruned`:
+// the probability that may be left out, combined_pruned_probability for
+// ends; more for a space that only has to prove n0 out.
+CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                            double pruned = combined_pruned_probability);
 
 }  // namespace fc::combine
