@@ -10,6 +10,7 @@ void add_gauss_functions(pybind11::module_& module);
 void add_poisson_functions(pybind11::module_& module);
 void add_poisson_coverage(pybind11::module_& module);
 void add_limit_functions(pybind11::module_& module);
+void add_combined_functions(pybind11::module_& module);
 void add_scan_functions(pybind11::module_& module);
 
 }  // namespace fcpy

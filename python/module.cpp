@@ -11,5 +11,6 @@ PYBIND11_MODULE(_core, module) {
     fcpy::add_gauss_functions(module);
     fcpy::add_poisson_functions(module);
     fcpy::add_limit_functions(module);
+    fcpy::add_combined_functions(module);
     fcpy::add_scan_functions(module);
 }

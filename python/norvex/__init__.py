@@ -14,6 +14,8 @@ bit for bit, applied element by element in C++:
                    eff_sigma=0, nuisance="gauss", ordering="integrated") -> the coverage at mu
   poisson_acceptance(mu, b, cl=0.9)        -> AcceptanceSet(n1, n2)
   poisson_expected(b, cl=0.9, method="fc", fix=True) -> ExpectedLimits(mean, minus2, ..., plus2)
+  combined_interval(n, b, w=1.0, cl=0.9, method="fc") -> Interval(lower, upper) of one signal in several channels
+  combined_coverage(b, mu, w=1.0, cl=0.9)  -> the coverage of those intervals at mu
   fc_scan(F, A, observed, amplitudes, cl=0.9, *, nodes=None, s_max=1.0, toys=10000, seed=0,
           workers=1, client=None, checkpoint=None) -> ScanResult: the critical values of a
           binned fit over nodes and an amplitude, from pseudo-experiments (docs/scan.md)
@@ -36,6 +38,7 @@ except ImportError as missing:
                       "python3-numpy, and make a virtual environment with --system-site-packages") from missing
 
 from norvex._core import version as __version__
+from norvex._combined import combined_coverage, combined_interval
 from norvex._gauss import gauss_acceptance, gauss_interval
 from norvex._limits import poisson_expected
 from norvex._poisson import (poisson_acceptance, poisson_coverage, poisson_interval, poisson_sensitivity,
@@ -45,6 +48,7 @@ from norvex._scan import BestFit, ScanResult, fc_scan
 
 __all__ = [
     "gauss_interval", "gauss_acceptance", "poisson_interval", "poisson_table", "poisson_sensitivity",
-    "poisson_coverage", "poisson_acceptance", "poisson_expected",
+    "poisson_coverage", "poisson_acceptance", "poisson_expected", "combined_interval",
+    "combined_coverage",
     "Interval", "AcceptanceInterval", "AcceptanceSet", "ExpectedLimits", "fc_scan", "ScanResult", "BestFit",
 ]

@@ -15,6 +15,7 @@ declare -A below=(
   [nuisance]="poisson numeric"
   [limits]="nuisance poisson numeric"
   [scan]=""
+  [combine]="limits nuisance poisson numeric"
 )
 
 status=0

@@ -2,7 +2,7 @@
 exact comparison of doubles.
 
 ctest sets PYTHONPATH to the module's build directory and names the tools
-in FCGAUSS and FCPOISSON, the build tree in NORVEX_BUILD and where the
+in FCGAUSS, FCPOISSON and FCCOMBINE, the build tree in NORVEX_BUILD and where the
 module installs in NORVEX_PYTHON_INSTALL_DIR.
 """
 
@@ -34,6 +34,11 @@ def fcgauss():
 @pytest.fixture(scope="session")
 def fcpoisson():
     return built_tool("FCPOISSON", "fcpoisson")
+
+
+@pytest.fixture(scope="session")
+def fccombine():
+    return built_tool("FCCOMBINE", "fccombine")
 
 
 def run_csv(command):

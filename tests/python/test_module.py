@@ -17,7 +17,8 @@ SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix":
           "b_sigma": 0.0, "eff": 0.8, "eff_sigma": 0.0, "nuisance": "lognormal", "ordering": "hill",
           # a scan of one node, so that results compare as tuples of one-element arrays
           "F": [[1.0, 1.0]], "A": [[1.0, 2.0]], "observed": [1, 2], "amplitudes": [0.5], "nodes": None, "s_max": 1.0,
-          "toys": 20, "seed": 0, "workers": 1, "client": None, "checkpoint": None}
+          "toys": 20, "seed": 0, "workers": 1, "client": None, "checkpoint": None,
+          "w": 1.5, "w_sigma": 0.0, "shared_sigma": 0.0}
 
 FUNCTIONS = [getattr(norvex, name) for name in norvex.__all__ if inspect.isfunction(getattr(norvex, name))]
 

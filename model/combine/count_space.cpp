@@ -1,0 +1,251 @@
+#include "model/combine/count_space.hpp"
+
+#include "model/poisson/ratio.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <cstdio>
+#include <string>
+
+namespace fc::combine {
+
+namespace {
+
+constexpr std::size_t widest_channel = 65535;
+
+// The counts of channel i that can matter: its tails below and above hold
+// at most `tail` at every lambda from lo to hi.
+struct CountRange {
+    Count first, last;
+};
+
+CountRange channel_range(double lambda_lo, double lambda_hi, double tail) {
+    // the largest first with P(N < first | lambda_lo) <= tail
+    Count lo = 0, hi = static_cast<Count>(std::floor(lambda_lo)) + 1;  // lo holds, hi is past
+    while (hi - lo > 1) {
+        const Count mid = lo + (hi - lo) / 2;
+        (poisson::count_at_most(mid - 1, lambda_lo) <= tail ? lo : hi) = mid;
+    }
+    const Count first = lo;
+    // the smallest last with P(N > last | lambda_hi) <= tail
+    Count out = static_cast<Count>(std::floor(lambda_hi)), step = 1;  // out fails
+    while (poisson::count_at_least(out + step + 1, lambda_hi) > tail) {
+        out += step;
+        step *= 2;
+    }
+    Count in = out + step;
+    while (in - out > 1) {
+        const Count mid = out + (in - out) / 2;
+        (poisson::count_at_least(mid + 1, lambda_hi) <= tail ? in : out) = mid;
+    }
+    return {first, in};
+}
+
+// Pieces of the mu range narrow enough that no channel's mean moves by
+// much more than half its standard deviation across one.
+int pieces_for(const Means& means, double mu_lo, double mu_hi) {
+    double most = 1;
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        const double move = means.w[i] * (mu_hi - mu_lo);
+        const double sd = std::sqrt(means.lambda(i, 0.5 * (mu_lo + mu_hi)));
+        most = std::max(most, move / (0.5 * sd + 0.5));
+    }
+    // at most 64: each cell marks the pieces it reaches in one 64-bit word
+    return static_cast<int>(std::min(64.0, std::ceil(most)));
+}
+
+// ln max P(k | lambda) over lambda in [lo, hi]: at lambda = k where k
+// lies between, else at the nearer end.
+double log_most_probable(Count k, double lo, double hi, double log_saturated) {
+    const double kd = static_cast<double>(k);
+    return log_saturated - poisson::half_deviance(kd, std::clamp(kd, lo, hi));
+}
+
+std::string cells_text(double cells) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", cells);
+    return text;
+}
+
+// The walk over the box, channel by channel, a branch cut where no piece
+// lets it reach the threshold.
+class Walk {
+public:
+    Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi)
+        : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)), mu_lo_(mu_lo),
+          mu_hi_(mu_hi) {
+        const std::size_t channels = means.size();
+        bound_.assign(channels, std::vector<std::vector<double>>(pieces));
+        best_rest_.assign(channels + 1, std::vector<double>(pieces, 0.0));
+        sum_rest_.assign(channels + 1, std::vector<double>(pieces, 1.0));
+        for (std::size_t i = 0; i < channels; ++i) {
+            for (int j = 0; j < pieces; ++j) {
+                const double a = edge(j), b = edge(j + 1);
+                auto& row = bound_[i][j];
+                for (Count k = ranges[i].first; k <= ranges[i].last; ++k)
+                    row.push_back(log_most_probable(k, means.lambda(i, a), means.lambda(i, b), log_saturated(k)));
+            }
+        }
+        for (std::size_t i = channels; i-- > 0;) {
+            for (int j = 0; j < pieces; ++j) {
+                const auto& row = bound_[i][j];
+                double sum = 0;
+                for (double v : row) sum += std::exp(v);
+                best_rest_[i][j] = best_rest_[i + 1][j] + *std::max_element(row.begin(), row.end());
+                sum_rest_[i][j] = sum_rest_[i + 1][j] * sum;
+            }
+        }
+    }
+
+    // Keeps the cells that reach exp(log_threshold) on some piece; false
+    // where they would pass the limit. left_out() bounds the rest.
+    bool run(double log_threshold, CountSpace& space, const std::function<void()>& between) {
+        threshold_ = log_threshold;
+        space_ = &space;
+        between_ = &between;
+        left_out_.assign(pieces, 0.0);
+        space.first.clear();
+        for (const auto& r : ranges_) space.first.push_back(r.first);
+        space.at.assign(means_.size(), {});
+        space.distance.clear();
+        space.most.clear();
+        space.in_piece.assign(pieces, {});
+        space.reached.clear();
+        space.edges.clear();
+        for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
+        std::vector<double> partial(pieces, 0.0);
+        return descend(0, partial);
+    }
+
+    double left_out() const { return *std::max_element(left_out_.begin(), left_out_.end()); }
+
+private:
+    double edge(int j) const { return j == pieces ? mu_hi_ : mu_lo_ + (mu_hi_ - mu_lo_) * j / pieces; }
+
+    bool descend(std::size_t i, const std::vector<double>& partial) {
+        if (i == means_.size()) return keep(partial);
+        if (i + 2 == means_.size() && *between_) (*between_)();
+        std::vector<double> next(pieces);
+        const auto& range = ranges_[i];
+        for (Count k = range.first; k <= range.last; ++k) {
+            const std::size_t at = static_cast<std::size_t>(k - range.first);
+            bool reach = false;
+            for (int j = 0; j < pieces; ++j) {
+                next[j] = partial[j] + bound_[i][j][at];
+                reach = reach || next[j] + best_rest_[i + 1][j] >= threshold_;
+            }
+            if (!reach) {
+                for (int j = 0; j < pieces; ++j) left_out_[j] += std::exp(next[j]) * sum_rest_[i + 1][j];
+                continue;
+            }
+            k_[i] = k;
+            if (!descend(i + 1, next)) return false;
+        }
+        return true;
+    }
+
+    bool keep(const std::vector<double>& log_bounds) {
+        if (space_->cells() >= combined_largest_cells) return false;
+        space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
+        std::uint64_t reached = 0;
+        for (int j = 0; j < pieces; ++j) {
+            if (log_bounds[j] >= threshold_)
+                reached |= std::uint64_t{1} << j;
+            else
+                left_out_[j] += std::exp(log_bounds[j]);
+        }
+        space_->reached.push_back(reached);
+        for (std::size_t i = 0; i < means_.size(); ++i)
+            space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
+        const auto counts = [&](std::size_t i) { return k_[i]; };
+        space_->distance.push_back(distance(counts, means_, best_mean(counts, means_)));
+        return true;
+    }
+
+    const Means& means_;
+    const std::vector<CountRange>& ranges_;
+    std::vector<Count> k_;
+    int pieces;
+    double mu_lo_, mu_hi_;
+    std::vector<std::vector<std::vector<double>>> bound_;  // [channel][piece][k - first]
+    std::vector<std::vector<double>> best_rest_;  // [channel][piece]: sum of the channels' largest bounds from it on
+    std::vector<std::vector<double>> sum_rest_;   // [channel][piece]: product of their summed bounds
+    std::vector<double> left_out_;
+    double threshold_ = 0;
+    CountSpace* space_ = nullptr;
+    const std::function<void()>* between_ = nullptr;
+};
+
+// The sums over cells stop once they reach cl: the likelier cells first
+// get them there sooner.
+CountSpace most_probable_first(CountSpace space) {
+    std::vector<std::size_t> order(space.cells());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return space.most[x] > space.most[y]; });
+    const auto permute = [&](auto& values) {
+        auto copy = values;
+        for (std::size_t c = 0; c < order.size(); ++c) values[c] = copy[order[c]];
+    };
+    for (auto& at : space.at) permute(at);
+    permute(space.distance);
+    permute(space.most);
+    permute(space.reached);
+    for (std::size_t c = 0; c < order.size(); ++c)
+        for (std::uint64_t left = space.reached[c]; left != 0; left &= left - 1)
+            space.in_piece[static_cast<std::size_t>(std::countr_zero(left))].push_back(static_cast<std::uint32_t>(c));
+    return space;
+}
+
+[[noreturn]] void refuse(const std::string& why) {
+    throw CountSpaceTooLarge("the count space is too large to enumerate: " + why);
+}
+
+}  // namespace
+
+const std::vector<std::uint32_t>* CountSpace::cells_for(double mu_a, double mu_b) const {
+    const auto piece = std::upper_bound(edges.begin(), edges.end(), mu_a) - edges.begin() - 1;
+    if (piece < 0 || piece + 1 >= static_cast<std::ptrdiff_t>(edges.size())) return nullptr;
+    if (mu_b > edges[piece + 1]) return nullptr;
+    return &in_piece[piece];
+}
+
+CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                            double pruned) {
+    const std::size_t channels = means.size();
+    const double tail = 0.25 * pruned / static_cast<double>(channels);
+    std::vector<CountRange> ranges;
+    double box = 1;
+    for (std::size_t i = 0; i < channels; ++i) {
+        ranges.push_back(channel_range(means.lambda(i, mu_lo), means.lambda(i, mu_hi), tail));
+        const double width = static_cast<double>(ranges.back().last - ranges.back().first + 1);
+        if (width > widest_channel)
+            refuse("channel " + std::to_string(i + 1) + " alone spans " + cells_text(width) + " counts (at most " +
+                   std::to_string(widest_channel) + ")");
+        box *= width;
+    }
+    // Of a box the cells within the ellipsoid the threshold cuts are kept,
+    // about the share of the box a ball takes of its cube, pi^(K/2) /
+    // (Gamma(K/2 + 1) 2^K): far past the limit, the walk is not begun.
+    const double k = static_cast<double>(channels);
+    const double ball_share = std::exp(0.5 * k * std::log(M_PI) - std::lgamma(0.5 * k + 1) - k * std::log(2.0));
+    if (box * ball_share > 100.0 * static_cast<double>(combined_largest_cells))
+        refuse("a box of " + cells_text(box) + " counts, of which some " + cells_text(box * ball_share) +
+               " would have to be summed (at most " + cells_text(static_cast<double>(combined_largest_cells)) + ")");
+    Walk walk(means, ranges, mu_lo, mu_hi);
+    CountSpace space;
+    // the box's own tails take half of the bound; the cells cut inside it
+    // the other half
+    const double inside = 0.5 * pruned;
+    for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(10.0)) {
+        if (!walk.run(log_threshold, space, between))
+            refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
+                   " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +
+                   cells_text(box) + ") must be summed for ends to 1e-9");
+        if (walk.left_out() <= inside) return most_probable_first(std::move(space));
+    }
+}
+
+}  // namespace fc::combine

@@ -1,0 +1,161 @@
+#include "model/combine/combine.hpp"
+
+#include "model/combine/best_mean.hpp"
+#include "model/combine/count_space.hpp"
+#include "model/combine/ranked_above.hpp"
+#include "model/numeric/root.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+// Each end is found from a mu where n0 is surely out, moving toward n0's
+// own best mean, where it is always in (nothing ranks above R = 1):
+// stretches of mu over which the probability above n0 is bounded at or
+// above cl are passed whole, doubling while they are, halving when not,
+// until the first mu not passed is pinned to the root tolerance. That
+// mu is where n0's membership changes, by a tie or by a set's
+// probability crossing cl; every stretch passed is proven out, so no
+// island beyond it is missed.
+//
+// Where to start: with D half the deviance, ln R(n) >= -sum_i D(n_i),
+// and P(sum_i D(N_i) >= t) <= 3^K e^(-t/2) (Chernoff's bound
+// P(D(N) >= t) <= 2 e^-t for each channel, with E e^(D/2) <= 3). So where
+// -ln R(n0) = t with 3^K e^(-t/2) <= alpha / 2 the cells above n0 hold
+// more than cl, and n0 is out. That start lies far above the upper end;
+// the stretch between it and a nearer guess is first proven out with the
+// likelier cells alone, and the cells to 1e-12 are enumerated below it.
+
+namespace fc {
+
+namespace {
+
+using combine::Count;
+
+struct Observed {
+    std::vector<Count> n0;
+    double best;      // its best mean
+    double distance;  // from it
+
+    Count operator()(std::size_t i) const { return n0[i]; }
+
+    Observed(const std::vector<Channel>& channels, const combine::Means& means) {
+        for (const auto& c : channels) n0.push_back(c.n);
+        best = combine::best_mean(*this, means);
+        distance = combine::distance(*this, means, best);
+    }
+};
+
+struct Starts {
+    double lower, upper;
+    double near_upper;  // a nearer guess above the upper end, to be proven
+};
+
+Starts surely_out(const Observed& observed, const combine::Means& means, const Level& level) {
+    const double needed = 2 * (static_cast<double>(means.size()) * std::log(3.0) + std::log(2 / level.alpha)) + 1e-6;
+    const auto beyond_by = [&](double mu, double t) { return combine::distance(observed, means, mu) - observed.distance >= t; };
+    const auto beyond = [&](double mu) { return beyond_by(mu, needed); };
+    Starts starts{0, 0, 0};
+    if (observed.best > 0 && beyond(0)) {
+        double in = 0, out = observed.best;  // in: beyond holds
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (in + out);
+            (beyond(mid) ? in : out) = mid;
+        }
+        starts.lower = in;
+    }
+    double step = std::max(1.0, observed.best) / means.total_yield;
+    double below = observed.best, above = observed.best + step;
+    while (!beyond(above)) {
+        below = above;
+        step *= 2;
+        above = observed.best + step;
+    }
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (below + above);
+        (beyond(mid) ? above : below) = mid;
+    }
+    starts.upper = above;
+    // where -ln R(n0) is half that: usually well above the upper end
+    below = observed.best;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (below + above);
+        (beyond_by(mid, 0.5 * needed) ? above : below) = mid;
+    }
+    starts.near_upper = above;
+    return starts;
+}
+
+// From `out`, where n0 is surely in no set, toward `member`, where it is
+// in one: the mu at which it first enters.
+double entry_from(combine::RankedAbove& above, double out, double member, const Level& level,
+                  const BetweenSteps& between) {
+    const bool rising = member > out;
+    double at = out, step = std::fabs(member - out) / 8;
+    for (;;) {
+        if (between) between();
+        const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
+        if (above.out_all_over(std::min(at, next), std::max(at, next), level)) {
+            at = next;
+            step *= 2;
+            continue;
+        }
+        if (step <= root_tolerance * std::max(1.0, std::fabs(at))) return rising ? at + 0.5 * step : at - 0.5 * step;
+        step *= 0.5;
+    }
+}
+
+// Whether n0 is proven out all over [to, from], passed from the top down
+// in stretches.
+bool out_down_to(combine::RankedAbove& above, double from, double to, const Level& level, const BetweenSteps& between) {
+    double at = from, step = (from - to) / 8;
+    while (at > to) {
+        if (between) between();
+        const double next = std::max(to, at - step);
+        if (above.out_all_over(next, at, level)) {
+            at = next;
+            step *= 2;
+        } else if (step <= root_tolerance * std::max(1.0, at)) {
+            return false;
+        } else {
+            step *= 0.5;
+        }
+    }
+    return true;
+}
+
+// Where the upper end is sought from: the nearer guess, when a space of
+// the likelier cells over the stretch above it proves n0 out there (a
+// sum of some cells bounds the probability above n0 from below as well
+// as a sum of all); else the far start.
+double upper_search_start(const combine::Means& means, const Observed& observed, const Starts& starts,
+                          const Level& level, const BetweenSteps& between) {
+    if (!(starts.near_upper < starts.upper)) return starts.upper;
+    try {
+        const auto coarse = combine::enumerate_counts(means, starts.near_upper, starts.upper, between, 0.01 * level.alpha);
+        combine::RankedAbove above(coarse, means, observed.n0, observed.distance);
+        return out_down_to(above, starts.upper, starts.near_upper, level, between) ? starts.near_upper : starts.upper;
+    } catch (const CountSpaceTooLarge&) {
+        return starts.upper;
+    }
+}
+
+}  // namespace
+
+Interval combined_interval(const std::vector<Channel>& channels, const Level& level, const BetweenSteps& between) {
+    check_channels(channels);
+    if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    const combine::Means means(channels);
+    const Observed observed(channels, means);
+    const Starts starts = surely_out(observed, means, level);
+    const double upper_start = upper_search_start(means, observed, starts, level, between);
+    const auto space = combine::enumerate_counts(means, starts.lower, upper_start, between);
+    combine::RankedAbove above(space, means, observed.n0, observed.distance);
+
+    Interval interval{0, 0};
+    if (observed.best > 0 && !(starts.lower == 0 && above.member(0, level)))
+        interval.lower = entry_from(above, starts.lower, observed.best, level, between);
+    interval.upper = entry_from(above, upper_start, observed.best, level, between);
+    return interval;
+}
+
+}  // namespace fc
