@@ -71,7 +71,7 @@ TEST(FcpoissonNuisance, SensitivityAndTableAreTheModels) {
     ASSERT_EQ(s.status, 0) << s.err;
     const auto sl = lines_of(s.out);
     ASSERT_EQ(sl.size(), 2u);
-    EXPECT_EQ(sl[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,nuisance,ordering");
+    EXPECT_EQ(sl[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,fix,nuisance,ordering");
     EXPECT_EQ(number(fields(sl[1])[5]), fc::poisson_sensitivity(estimates(2, 0.5, 1, 0), ninety));
     const Outcome t = run_fcpoisson(
         {"--table", "--cl", "90", "--format", "csv", "--n", "0:2", "--b", "0,1.5", "--b-sigma", "0.25", "--eff-sigma", "0.1"});
@@ -112,6 +112,57 @@ TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
     }
 }
 
+// Estimates with no spread given: the known coverage at eff mu, as the
+// Python module answers it, under either pdf.
+TEST(FcpoissonNuisance, CoverageWithoutSpreadIsTheKnownOneAtEffMu) {
+    for (const char* pdf : {"gauss", "lognormal"}) {
+        const Outcome r =
+            run_fcpoisson({"--coverage", "--cl", "90", "--format", "csv", "--eff", "2", "--nuisance", pdf, "--mu", "1,0", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,mu,coverage,fix,nuisance,ordering");
+        EXPECT_EQ(number(fields(lines[1])[6]), 0.9277442606992823) << lines[1];
+        EXPECT_EQ(fields(lines[1])[7], "true") << "nothing uncertain: the ends are fixed";
+        EXPECT_EQ(number(fields(lines[2])[6]), fc::PoissonCoverage(3, ninety, fc::UpperEnd::fixed, 2).at(0));
+    }
+    const Outcome raw = run_fcpoisson({"--coverage", "--cl", "90", "--format", "csv", "--eff", "2", "--raw", "--mu", "1", "3"});
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    EXPECT_EQ(fields(lines_of(raw.out)[1])[7], "false");
+    EXPECT_EQ(number(fields(lines_of(raw.out)[1])[6]), fc::PoissonCoverage(3, ninety, fc::UpperEnd::raw, 2).at(2));
+    const Outcome bad = run_fcpoisson({"--coverage", "--eff", "1e-7", "--mu", "1", "3"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("outside 1e-6 to 1e6"), std::string::npos) << bad.err;
+}
+
+// A sensitivity's rows say whether the upper ends summed were fixed, as
+// an interval's do, since fixed and raw differ under the same header.
+TEST(FcpoissonNuisance, SensitivityRowsSayFixedOrRaw) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* fix;
+    };
+    const Case cases[] = {
+        {{"--eff", "2"}, "true"},
+        {{"--eff", "2", "--raw"}, "false"},
+        {{"--b-sigma", "0.5"}, "false"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--sensitivity", "--cl", "90", "--format", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("3");
+        const Outcome csv = run_fcpoisson(args);
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const auto lines = lines_of(csv.out);
+        ASSERT_EQ(lines.size(), 2u) << csv.out;
+        EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,fix,nuisance,ordering");
+        EXPECT_EQ(fields(lines[1])[6], c.fix) << lines[1];
+        args[4] = "json";
+        const Outcome json = run_fcpoisson(args);
+        EXPECT_NE(json.out.find(std::string("\"fix\":") + c.fix + ","), std::string::npos) << json.out;
+    }
+}
+
 TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
     struct Case {
         std::vector<std::string> args;
@@ -127,7 +178,6 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--b-sigma", "1", "20000", "1"}, 1, "outside 0 to 1e4"},
         {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 2, "Feldman-Cousins's (--method fc) alone"},
         {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
-        {{"--eff", "2", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff-sigma", "0.1", "--expected", "1"}, 2, "do not belong to --expected"},
         // a level so near 1 that the walk would start among counts past
         // 1e11 (it reported ties out of order at n = 17592186044421)

@@ -123,7 +123,7 @@ void check_nuisance_combination(const PoissonOptions& o) {
         fail_usage("an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
     if (o.mode == Mode::coverage && !o.mu)
         fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
-    if (o.mode == Mode::coverage && (o.nuisance.spread.eff_sigma > 0) == (o.nuisance.spread.b_sigma > 0))
+    if (o.mode == Mode::coverage && o.nuisance.spread.eff_sigma > 0 && o.nuisance.spread.b_sigma > 0)
         fail_usage("--coverage under a nuisance is computed for one uncertain estimate at a time: --eff-sigma or "
                    "--b-sigma above 0, not both");
 }
