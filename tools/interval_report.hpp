@@ -44,6 +44,9 @@ class IntervalReport {
 public:
     IntervalReport(Format format, ReportLayout layout) : format_(format), layout_(std::move(layout)) {}
 
+    // Before begin only.
+    void set_layout(ReportLayout layout) { layout_ = std::move(layout); }
+
     void begin(std::string& out);
     // given holds one value per given column; rows one value per row
     // column, row after row.

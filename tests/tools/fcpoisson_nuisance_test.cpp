@@ -66,6 +66,39 @@ TEST(FcpoissonNuisance, FileLinesCarryTheirOwnEstimates) {
     EXPECT_NE(r.err.find("line 6: 6 values where"), std::string::npos) << r.err;
 }
 
+// A file of five-value lines needs no option: its first line decides the
+// columns, in every format; a later five-value line after a first of n b
+// alone is refused with why.
+TEST(FcpoissonNuisance, FiveValueLinesNeedNoOption) {
+    const std::string file = "# n b b_sigma eff eff_sigma\n4 2 0.5 1 0\n3 1\n";
+    const double upper = fc::poisson_interval(4, estimates(2, 0.5, 1, 0), ninety).upper;
+    const Outcome csv = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input(file));
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 3u) << csv.out;
+    EXPECT_EQ(lines[0], "n,b,b_sigma,eff,eff_sigma,cl,lower,upper,fix,nuisance,ordering");
+    EXPECT_EQ(number(fields(lines[1])[7]), upper);
+    EXPECT_EQ(fields(lines[2])[8], "true");
+    const Outcome json = run_fcpoisson({"--cl", "90", "--format", "json", "-f", "-"}, input(file));
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("{\"n\":4,\"b\":2,\"b_sigma\":0.5,\"eff\":1,\"eff_sigma\":0,\"cl\":0.9,"), std::string::npos)
+        << json.out;
+    const Outcome text = run_fcpoisson({"--cl", "90", "-f", "-"}, input(file));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("n = 4, b = 2, b_sigma = 0.5, eff = 1, eff_sigma = 0\n"), std::string::npos) << text.out;
+
+    const Outcome mixed = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input("3 1\n4 2 0.5 1 0\n"));
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(lines_of(mixed.out).at(0), "n,b,cl,lower,upper,fix");
+    EXPECT_NE(mixed.err.find("line 2: b_sigma, eff and eff_sigma on a line need the run's columns"), std::string::npos)
+        << mixed.err;
+    // a first line refused for its values still decides the columns
+    const Outcome bad = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input("4 2 -1 1 0\n4 2 0.5 1 0\n"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(lines_of(bad.out).size(), 2u) << bad.out;
+    EXPECT_NE(bad.err.find("line 1: b_sigma -1"), std::string::npos) << bad.err;
+}
+
 TEST(FcpoissonNuisance, SensitivityAndTableAreTheModels) {
     const Outcome s = run_fcpoisson({"--sensitivity", "--cl", "90", "--format", "csv", "--b-sigma", "0.5", "2"});
     ASSERT_EQ(s.status, 0) << s.err;
