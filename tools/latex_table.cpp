@@ -5,9 +5,11 @@
 
 namespace fctools {
 
-void add_latex_table(std::string& out, const std::string& title, std::span<const std::int64_t> ns,
-                     std::span<const double> bs, std::span<const fc::Interval> cells) {
-    out += "% " + title + "\n\\begin{tabular}{r|" + std::string(bs.size(), 'c') + "}\n";
+void add_latex_table(std::string& out, const std::string& title, const RunSettings& settings,
+                     std::span<const std::int64_t> ns, std::span<const double> bs, std::span<const fc::Interval> cells) {
+    out += "% " + title + "\n\\begin{table}[ht]\n\\centering\n";
+    add_settings_caption(out, title, settings);
+    out += "\\begin{tabular}{r|" + std::string(bs.size(), 'c') + "}\n";
     out += "$n_0 \\backslash b$";
     for (const double b : bs) {
         out += " & ";
@@ -22,7 +24,7 @@ void add_latex_table(std::string& out, const std::string& title, std::span<const
         }
         out += " \\\\\n";
     }
-    out += "\\end{tabular}\n";
+    out += "\\end{tabular}\n\\end{table}\n";
 }
 
 }  // namespace fctools

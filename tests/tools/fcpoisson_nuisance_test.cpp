@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -143,6 +144,45 @@ TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
             EXPECT_EQ(number(f[6]), fc::poisson_coverage(number(f[5]), c.truth, ninety)) << lines[i];
         }
     }
+}
+
+// A table laid out by n0 and b says how it was computed in every layout:
+// the estimates, their pdf, the ordering and the fix, in the text
+// heading, the LaTeX comments and caption, and the wide csv's columns.
+TEST(FcpoissonNuisance, TablesStateTheirEstimatesInEveryLayout) {
+    const std::vector<std::string> table{"--table", "--cl", "90", "--n", "0:1", "--b", "1,2", "--b-sigma", "0.5",
+                                         "--eff", "0.42", "--eff-sigma", "0.06", "--nuisance", "lognormal"};
+    const char* const stated[] = {"b_sigma = 0.5 (--b-sigma)", "eff = 0.42 (--eff)", "eff_sigma = 0.06 (--eff-sigma)",
+                                  "log-normal", "upper ends: raw"};
+    for (const char* format : {"text", "latex"}) {
+        std::vector<std::string> args = table;
+        args.insert(args.end(), {"--format", format});
+        const Outcome r = run_fcpoisson(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* text : stated) EXPECT_NE(r.out.find(text), std::string::npos) << format << ": " << text;
+    }
+    std::vector<std::string> args = table;
+    args.insert(args.end(), {"--format", "latex"});
+    const Outcome latex = run_fcpoisson(args);
+    const auto lines = lines_of(latex.out);
+    const auto caption = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\\caption{"); });
+    ASSERT_NE(caption, lines.end()) << latex.out;
+    EXPECT_NE(caption->find("b\\_sigma = 0.5 (-{}-b-sigma); eff = 0.42 (-{}-eff); eff\\_sigma = 0.06"), std::string::npos)
+        << *caption;
+    EXPECT_NE(latex.out.find("% eff_sigma = 0.06 (--eff-sigma)\n"), std::string::npos) << latex.out;
+
+    args = table;
+    args.insert(args.end(), {"--format", "csv", "--layout", "wide"});
+    const Outcome wide = run_fcpoisson(args);
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    const auto rows = lines_of(wide.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "n,cl,b=1 lower,b=1 upper,b=2 lower,b=2 upper,fix,b_sigma,eff,eff_sigma,nuisance,ordering");
+    EXPECT_TRUE(rows[1].ends_with(",false,0.5,0.42,0.06,lognormal,integrated")) << rows[1];
+    // with nothing uncertain the fix holds, and the wide csv says so
+    const Outcome known = run_fcpoisson({"--table", "--cl", "90", "--n", "0", "--b", "1", "--eff", "2", "--format", "csv",
+                                         "--layout", "wide"});
+    EXPECT_TRUE(lines_of(known.out).at(1).ends_with(",true,0,2,0,gauss,integrated")) << known.out;
 }
 
 // Estimates with no spread given: the known coverage at eff mu, as the

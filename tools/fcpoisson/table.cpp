@@ -84,7 +84,7 @@ int answer_table(const PoissonOptions& options) {
             add_wide_rows(out.text, level.cl, ns, bs, cells, settings);
         } else {
             out.text += '\n';
-            if (options.format == Format::latex) add_latex_table(out.text, table_title(level), ns, bs, cells);
+            if (options.format == Format::latex) add_latex_table(out.text, table_title(level), settings, ns, bs, cells);
             else add_paper_table(out.text, table_title(level), ns, bs, cells);
         }
         out.flush();
