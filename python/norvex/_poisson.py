@@ -53,10 +53,34 @@ def _with_estimates(function):
 
 
 def _is_default(value, default):
-    """A number or a string equal to its default; an array is never one."""
+    """A string equal to its default, or a number, a list or an array of
+    numbers each equal to it: b_sigma=0 and b_sigma=[0, 0] alike."""
     if isinstance(default, str):
         return isinstance(value, str) and value == default
-    return isinstance(value, numbers.Real) and not isinstance(value, bool) and value == default
+    if isinstance(value, numbers.Real):
+        return not isinstance(value, bool) and value == default
+    if isinstance(value, (str, bytes)) or np.ma.isMaskedArray(value):
+        return False
+    try:
+        array = np.asarray(value)
+    except (TypeError, ValueError):  # a ragged list
+        return False
+    return array.dtype.kind in "iuf" and bool(np.all(array == default))
+
+
+def _broadcast_known(result, given):
+    """A known method's ends over the shapes of the estimates given as
+    arrays of their defaults, as Feldman-Cousins's broadcast with them."""
+    shapes = {name: np.shape(value) for name, value in given.items() if not isinstance(value, str) and np.ndim(value)}
+    if not shapes:
+        return result
+    try:
+        shape = np.broadcast_shapes(np.shape(result.lower), *shapes.values())
+    except ValueError:
+        described = ", ".join(f"{name} of shape {shape}" for name, shape in shapes.items())
+        raise ValueError(f"the ends of shape {np.shape(result.lower)}, {described}: shapes that do not broadcast "
+                         "together") from None
+    return Interval._make(np.broadcast_to(end, shape).astype(np.float64) for end in result)
 
 
 def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
@@ -129,7 +153,7 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     if method == "fc":
         return Interval._make(_core.poisson_interval(n, b, cl, fix, *uncertainties))
     _check_known_method(method, fix, given)
-    return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method))
+    return _broadcast_known(Interval._make(_core.poisson_method_interval(n, b, cl, fix, method)), given)
 
 
 def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True) -> Interval:
