@@ -5,6 +5,7 @@
 #include "tools/fcpoisson/modes.hpp"
 #include "tools/fcpoisson/settings.hpp"
 #include "tools/latex_table.hpp"
+#include "tools/model_message.hpp"
 #include "tools/paper_table.hpp"
 #include "tools/tool_exit.hpp"
 #include "tools/wide_table.hpp"
@@ -60,7 +61,7 @@ void check_estimates(const PoissonOptions& options, std::span<const std::int64_t
                     fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
         }
     } catch (const std::domain_error& refusal) {
-        fail_usage(std::string("--table: ") + refusal.what());
+        fail_usage("--table: " + model_message(refusal));
     }
 }
 
