@@ -75,7 +75,11 @@ RunSettings poisson_settings(const PoissonOptions& options) {
     // A table laid out by n0 and b has no room for each cell's estimates
     // and fix: they are the run's, and said as such.
     if (table_layout(options)) {
-        settings.push_back(table_upper_end_setting(options));
+        if (method_in_rows(options)) {
+            if (has_fc(options)) settings.push_back(method_upper_end_setting(options.upper));
+        } else {
+            settings.push_back(table_upper_end_setting(options));
+        }
         if (options.nuisance.given) {
             const fc::Nuisance& spread = options.nuisance.spread;
             settings.push_back(estimate_setting("b_sigma", "--b-sigma", spread.b_sigma));
