@@ -179,6 +179,11 @@ TEST(FcpoissonNuisance, TablesStateTheirEstimatesInEveryLayout) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "n,cl,b=1 lower,b=1 upper,b=2 lower,b=2 upper,fix,b_sigma,eff,eff_sigma,nuisance,ordering");
     EXPECT_TRUE(rows[1].ends_with(",false,0.5,0.42,0.06,lognormal,integrated")) << rows[1];
+    // a table of the one method that takes estimates says the same
+    const Outcome method = run_fcpoisson({"--table", "--method", "fc", "--b-sigma", "0.5", "--cl", "90", "--n", "0", "--b", "1"});
+    ASSERT_EQ(method.status, 0) << method.err;
+    EXPECT_EQ(lines_of(method.out).at(0).rfind("upper ends: raw where b_sigma or eff_sigma is above 0", 0), 0u) << method.out;
+    EXPECT_NE(method.out.find("b_sigma = 0.5 (--b-sigma)\n"), std::string::npos) << method.out;
     // with nothing uncertain the fix holds, and the wide csv says so
     const Outcome known = run_fcpoisson({"--table", "--cl", "90", "--n", "0", "--b", "1", "--eff", "2", "--format", "csv",
                                          "--layout", "wide"});

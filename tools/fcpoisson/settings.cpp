@@ -75,7 +75,7 @@ RunSettings poisson_settings(const PoissonOptions& options) {
     // A table laid out by n0 and b has no room for each cell's estimates
     // and fix: they are the run's, and said as such.
     if (table_layout(options)) {
-        if (method_in_rows(options)) {
+        if (method_in_rows(options) && !options.nuisance.given) {  // estimates are Feldman-Cousins's alone
             if (has_fc(options)) settings.push_back(method_upper_end_setting(options.upper));
         } else {
             settings.push_back(table_upper_end_setting(options));
