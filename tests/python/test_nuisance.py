@@ -134,7 +134,8 @@ def test_a_bad_value_is_refused_by_name(options, message):
 @pytest.mark.parametrize("n, b, options, quoted, reason", [
     (1, 2.0, {"b_sigma": 20.5}, "n = 1, b = 2.0, cl = 0.9, b_sigma = 20.5, eff = 1, eff_sigma = 0", "above 10 b"),
     (1, 2.0, {"eff": 0.5, "eff_sigma": [1.0, 5.5]}, "eff_sigma[1] = 5.5", "above 10 eff"),
-    (1, 2.0, {"eff": 1e-7}, "eff = 1e-07", "outside 1e-6 to 1e6"),
+    (1, 2.0, {"eff": 1e-7}, "eff = 1e-07", "eff 1e-7 outside 1e-6 to 1e6"),  # the model's value at its shortest
+    (1, 2.0, {"b_sigma": 20.1}, "b_sigma = 20.1", "b_sigma 20.1 above 10 b"),  # not 20.100000000000001
     (10_001, 2.0, {"b_sigma": 0.5}, "n = 10001", "outside 0 to 1e4"),
     (1, 10_001.0, {"eff_sigma": 0.1}, "b = 10001.0", "outside 0 to 1e4"),
     (1, 0.0, {"b_sigma": 1.0, "nuisance": "lognormal"}, "b_sigma = 1.0", "needs b > 0"),
