@@ -42,6 +42,9 @@ TEST(FcpoissonNuisance, IntervalsAreTheModelsWithTheirEstimatesAndFix) {
     EXPECT_NEAR(first.lower, 0.1056, 5e-5);
     EXPECT_NEAR(first.upper, 4.6394, 5e-5);
     EXPECT_EQ(fields(lines[1])[8], "false") << "an uncertain efficiency leaves the ends raw";
+    // an estimate echoed at its shortest, as the results are
+    const Outcome small = run_fcpoisson({"--cl", "90", "--format", "csv", "--b-sigma", "1e-4", "3", "3"});
+    EXPECT_EQ(lines_of(small.out).at(1).substr(0, 17), "3,3,1e-4,1,0,0.9,") << small.out;
     EXPECT_EQ(fields(lines[2])[9], "gauss");
 }
 
@@ -250,6 +253,9 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
     const Case cases[] = {
         {{"--b-sigma", "nan", "1", "1"}, 2, "b_sigma \"nan\" is not a finite number"},
         {{"--eff", "0", "1", "1"}, 1, "eff 0 outside 1e-6 to 1e6"},
+        // the value as typed, not with 17 digits (9.9999999999999995e-08)
+        {{"--eff", "1e-7", "1", "1"}, 1, "argument 3: eff 1e-7 outside 1e-6 to 1e6\n"},
+        {{"--b-sigma", "20.1", "1", "2"}, 1, "b_sigma 20.1 above 10 b\n"},
         {{"--b-sigma", "11", "1", "1"}, 1, "b_sigma 11 above 10 b"},
         {{"--nuisance", "uniform", "1", "1"}, 2, "\"uniform\" is neither gauss nor lognormal"},
         {{"--ordering", "best", "1", "1"}, 2, "\"best\" is neither integrated nor hill"},
