@@ -4,10 +4,14 @@ the compiled part, norvex._core, as for every other build
 it with the Python files of python/norvex/ into the wheel. The version is
 CMakeLists.txt's, where the project declares it.
 
-Everything the build writes goes to build/pip/ (the CMake build tree in
-build/pip/cmake), never next to the sources; to a directory of its own
-under the system's temporary one when the source tree is not writable
-(a user installing from root's checkout)."""
+Only the module's target and the model libraries it links are built:
+tests, benchmarks and the tools are left out. When build/ already holds a
+Release build of this tree for the same interpreter (run.sh's), the
+module's target is built there, compiling only what changed, not the
+model again. Otherwise everything the build writes goes to build/pip/
+(the CMake build tree in build/pip/cmake), never next to the sources; to
+a directory of its own under the system's temporary one when the source
+tree is not writable (a user installing from root's checkout)."""
 
 import os
 import re
@@ -32,7 +36,39 @@ def work_directory():
     return Path(tempfile.mkdtemp(prefix="norvex-pip-")), True
 
 
-WORK, TEMPORARY = work_directory()
+def cache_entries(tree):
+    """A CMake build tree's cache as a dict of name to value, or {}."""
+    try:
+        text = (Path(tree) / "CMakeCache.txt").read_text()
+    except OSError:
+        return {}
+    entries = {}
+    for line in text.splitlines():
+        match = re.match(r"([A-Za-z_][A-Za-z0-9_]*):[A-Z]+=(.*)$", line)
+        if match:
+            entries[match.group(1)] = match.group(2)
+    return entries
+
+
+def same_file(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
+
+
+def reusable_tree(root, interpreter):
+    """build/ under root when it is a Release build of root, without the
+    sanitizers, that builds the module for the interpreter (a virtual
+    environment's base interpreter counts as itself); else None."""
+    tree = Path(root) / "build"
+    cache = cache_entries(tree)
+    fits = (same_file(cache.get("CMAKE_HOME_DIRECTORY", ""), root) and cache.get("CMAKE_BUILD_TYPE") == "Release"
+            and cache.get("NORVEX_PYTHON", "ON").upper() not in ("OFF", "0", "FALSE", "NO")
+            and cache.get("NORVEX_SANITIZE", "OFF").upper() in ("OFF", "0", "FALSE", "NO", "")
+            and cache.get("NORVEX_FUZZ", "OFF").upper() in ("OFF", "0", "FALSE", "NO", "")
+            and same_file(cache.get("NORVEX_PYTHON_EXECUTABLE", ""), interpreter))
+    return tree if fits else None
 
 
 def project_version():
@@ -48,11 +84,13 @@ class CMakeBuild(build_ext):
     where setuptools packs it."""
 
     def build_extension(self, extension):
-        tree = WORK / "cmake"
-        configure = ["cmake", "-S", str(ROOT), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
-                     "-DNORVEX_BENCH=OFF", "-DNORVEX_PYTHON=ON", f"-DNORVEX_PYTHON_EXECUTABLE={sys.executable}"]
+        tree = reusable_tree(ROOT, getattr(sys, "_base_executable", sys.executable))
+        if tree is None:
+            tree = WORK / "cmake"
+            configure = ["cmake", "-S", str(ROOT), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
+                         "-DNORVEX_BENCH=OFF", "-DNORVEX_PYTHON=ON", f"-DNORVEX_PYTHON_EXECUTABLE={sys.executable}"]
+            subprocess.run(configure, check=True)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
-        subprocess.run(configure, check=True)
         subprocess.run(["cmake", "--build", str(tree), "--target", "norvex_python", "-j", jobs], check=True)
         built = sorted((tree / "python" / "norvex").glob("_core.*"))
         if len(built) != 1:
@@ -62,17 +100,21 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
-try:
-    setup(
-        version=project_version(),
-        packages=["norvex"],
-        package_dir={"": "python"},
-        package_data={"norvex": ["py.typed"]},
-        ext_modules=[Extension("norvex._core", sources=[])],
-        cmdclass={"build_ext": CMakeBuild},
-        options={"build": {"build_base": str(WORK)}, "egg_info": {"egg_base": str(WORK)}},
-        zip_safe=False,
-    )
-finally:
-    if TEMPORARY:
-        shutil.rmtree(WORK, ignore_errors=True)
+# Run by pip (setuptools runs this file as __main__); the functions above
+# are also imported by the tests.
+if __name__ == "__main__":
+    WORK, TEMPORARY = work_directory()
+    try:
+        setup(
+            version=project_version(),
+            packages=["norvex"],
+            package_dir={"": "python"},
+            package_data={"norvex": ["py.typed"]},
+            ext_modules=[Extension("norvex._core", sources=[])],
+            cmdclass={"build_ext": CMakeBuild},
+            options={"build": {"build_base": str(WORK)}, "egg_info": {"egg_base": str(WORK)}},
+            zip_safe=False,
+        )
+    finally:
+        if TEMPORARY:
+            shutil.rmtree(WORK, ignore_errors=True)

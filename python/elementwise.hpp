@@ -7,6 +7,7 @@
 
 #include "python/argument_checks.hpp"
 #include "python/interrupts.hpp"
+#include "tools/model_message.hpp"
 
 #include <pybind11/pybind11.h>
 
@@ -92,7 +93,7 @@ py::object apply_elementwise(const std::array<Input, N>& inputs, Kernel kernel, 
                 problem = refusal.what();
                 return false;
             } catch (const std::exception& error) {
-                problem = std::string("the model cannot compute it: ") + error.what();
+                problem = "the model cannot compute it: " + fctools::model_message(error);
                 return false;
             }
             for (std::size_t m = 0; m < M; ++m) out[m][flat] = element[m];

@@ -3,7 +3,8 @@
 # build/: build/calc/norvex, build/tools/..., build/belt/fcbelt) and the
 # Python module, installs the module for the system's python3 (as root;
 # otherwise it stays in build/python), then runs norvex on the shipped
-# table (it reads fc_tab10.dat from the current directory). Tests and
+# table: its dialogue at a terminal, one example query otherwise, so that
+# a script's set-up ends with status 0 (run_calculator.sh). Tests and
 # benchmarks are left out of this build. What it is doing goes to
 # standard error as it goes, so that minutes of building are not silence.
 set -euo pipefail
@@ -44,5 +45,4 @@ if [[ $(id -u) -eq 0 ]]; then
 else
   say "not root: the Python module is not installed; PYTHONPATH=$root/build/python finds it"
 fi
-cd "$root/data"
-exec "$root/build/calc/norvex"
+exec "$root/scripts/run_calculator.sh" "$root/build/calc/norvex" "$root/data"

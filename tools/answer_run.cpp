@@ -15,12 +15,14 @@
 namespace fctools {
 
 void AnswerRun::refuse(const std::string& where, const std::string& problem) {
+    begin();
     refused_any_ = true;
     out_.flush();  // so that the message stands after the answers before it
     report_problem(where + ": " + problem);
 }
 
 int AnswerRun::finish() {
+    begin();
     report_.end(out_.text);
     out_.flush();
     return refused_any_ ? some_refused : all_answered;

@@ -17,11 +17,22 @@ namespace fctools {
 
 class AnswerRun {
 public:
-    AnswerRun(Format format, ReportLayout layout) : report_(format, std::move(layout)) { report_.begin(out_.text); }
+    AnswerRun(Format format, ReportLayout layout) : report_(format, std::move(layout)) { begin(); }
+
+    // A run whose columns its first record decides (a file's first line):
+    // nothing is written until choose_layout, or the first record.
+    struct Deferred {};
+    AnswerRun(Format format, ReportLayout layout, Deferred) : report_(format, std::move(layout)) {}
+    // The layout, while nothing is written yet; then it is fixed.
+    void choose_layout(ReportLayout layout) {
+        if (!begun_) report_.set_layout(std::move(layout));
+        begin();
+    }
 
     Output& output() { return out_; }
 
     void answer(std::span<const double> given, std::span<const double> rows) {
+        begin();
         answered_any_ = true;
         report_.add(out_.text, given, rows);
         out_.flush_when_full();
@@ -36,8 +47,15 @@ public:
     bool took_any() const { return answered_any_ || refused_any_; }
 
 private:
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        report_.begin(out_.text);
+    }
+
     IntervalReport report_;
     Output out_;
+    bool begun_ = false;
     bool answered_any_ = false;
     bool refused_any_ = false;
 };

@@ -49,10 +49,24 @@ std::string quoted(std::string_view text) {
     return shown + "\"";
 }
 
+// std::to_chars writes an exponent with a sign and two digits at least
+// (1e-04, 1e+06); the shortest text has neither the plus nor the zeros
+// (1e-4, 1e6).
 void append_number(std::string& out, double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end);
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e = text.find('e');
+    if (e == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += text.substr(0, e + 1);
+    std::size_t i = e + 1;
+    if (text[i] == '-') out += text[i];
+    if (text[i] == '-' || text[i] == '+') ++i;
+    while (i + 1 < text.size() && text[i] == '0') ++i;
+    out += text.substr(i);
 }
 
 }  // namespace fctools

@@ -34,7 +34,8 @@ std::string decimal_comma_hint(std::string_view text);
 // by '?', and a long text is cut short.
 std::string quoted(std::string_view text);
 
-// Appends the shortest text that reads back to the same double.
+// Appends the shortest text that reads back to the same double: the
+// fewest digits, its exponent without a plus or leading zeros (1e-4).
 void append_number(std::string& out, double value);
 
 }  // namespace fctools

@@ -1,7 +1,9 @@
 #include "tools/interval_report.hpp"
 
 #include "tools/decimal_number.hpp"
+#include "tools/latex_table.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -85,6 +87,51 @@ void add_fields(std::string& out, const ReportLayout& layout, std::span<const do
     out += json ? "}" : "\n";
 }
 
+// A number of a LaTeX table as the paper prints it; a count, a label and
+// a negative value as they are.
+std::string latex_value(const Column& column, double value) {
+    std::string text;
+    if (column.labels || column.whole || !(value >= 0)) append_value(text, column, value);
+    else text = two_decimals(value);
+    return text;
+}
+
+std::size_t column_named(const std::vector<Column>& columns, std::string_view name) {
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (name == columns[k].name) return k;
+    return columns.size();
+}
+
+// Each row goes to its level's table: labelled by the first given value
+// in full, a cell for every other value but the level.
+void add_latex_rows(std::vector<std::pair<double, TextGrid>>& tables, const ReportLayout& layout,
+                    std::span<const double> given, std::span<const double> rows) {
+    const std::size_t width = layout.row.size(), cl = column_named(layout.row, "cl");
+    for (std::size_t r = 0; r + width <= rows.size(); r += width) {
+        const double level = cl < width ? rows[r + cl] : 0;
+        auto table = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == level; });
+        if (table == tables.end()) {
+            TextGrid grid;
+            grid.corner = layout.given[0].name;
+            const auto add_heads = [&](const std::vector<Column>& columns, std::size_t from) {
+                for (std::size_t k = from; k < columns.size(); ++k)
+                    if (&columns != &layout.row || k != cl)
+                        grid.heads.push_back(columns[k].latex_head ? columns[k].latex_head : columns[k].name);
+            };
+            add_heads(layout.given, 1);
+            add_heads(layout.row, 0);
+            tables.emplace_back(level, std::move(grid));
+            table = tables.end() - 1;
+        }
+        TextGrid& grid = table->second;
+        grid.labels.emplace_back();  // as given: b = 0.5, not 0.50
+        append_value(grid.labels.back(), layout.given[0], given[0]);
+        for (std::size_t k = 1; k < layout.given.size(); ++k) grid.cells.push_back(latex_value(layout.given[k], given[k]));
+        for (std::size_t k = 0; k < width; ++k)
+            if (k != cl) grid.cells.push_back(latex_value(layout.row[k], rows[r + k]));
+    }
+}
+
 }  // namespace
 
 bool read_format(std::string_view name, Format& format) {
@@ -109,6 +156,7 @@ void IntervalReport::begin(std::string& out) {
         out += '\n';
     }
     if (format_ == Format::json) out += '[';
+    if (format_ == Format::latex) add_settings_heading(out, layout_.settings, "% ");
     if (format_ == Format::text && !layout_.settings.empty()) {
         add_settings_heading(out, layout_.settings);
         first_ = false;  // a blank line between the heading and the first block
@@ -120,6 +168,8 @@ void IntervalReport::add(std::string& out, std::span<const double> given, std::s
     if (format_ == Format::text) {
         add_text_block(out, layout_, given, rows, first_);
         first_ = false;
+    } else if (format_ == Format::latex) {
+        add_latex_rows(tables_, layout_, given, rows);
     } else {
         for (std::size_t r = 0; r + width <= rows.size(); r += width) {
             if (format_ == Format::json) out += first_ && r == 0 ? "\n" : ",\n";
@@ -131,6 +181,13 @@ void IntervalReport::add(std::string& out, std::span<const double> given, std::s
 
 void IntervalReport::end(std::string& out) {
     if (format_ == Format::json) out += first_ ? "]\n" : "\n]\n";
+    for (const auto& [cl, grid] : tables_) {
+        std::string title = "cl = ";
+        append_number(title, cl);
+        out += '\n';
+        add_latex_grid(out, title + "; rounded half up to 2 decimals", layout_.settings, grid);
+    }
+    tables_.clear();
 }
 
 }  // namespace fctools

@@ -1,28 +1,26 @@
 #include "tools/latex_table.hpp"
 
-#include "tools/decimal_number.hpp"
-#include "tools/paper_table.hpp"
 
 namespace fctools {
 
-void add_latex_table(std::string& out, const std::string& title, std::span<const std::int64_t> ns,
-                     std::span<const double> bs, std::span<const fc::Interval> cells) {
-    out += "% " + title + "\n\\begin{tabular}{r|" + std::string(bs.size(), 'c') + "}\n";
-    out += "$n_0 \\backslash b$";
-    for (const double b : bs) {
-        out += " & ";
-        append_number(out, b);
-    }
+void add_latex_grid(std::string& out, const std::string& title, const RunSettings& settings, const TextGrid& grid) {
+    out += "% " + title + "\n\\begin{table}[ht]\n\\centering\n";
+    add_settings_caption(out, title, settings);
+    out += "\\begin{tabular}{r|" + std::string(grid.heads.size(), 'c') + "}\n";
+    out += grid.corner;
+    for (const std::string& head : grid.heads) out += " & " + head;
     out += " \\\\\n\\hline\n";
-    for (std::size_t i = 0; i < ns.size(); ++i) {
-        out += std::to_string(ns[i]);
-        for (std::size_t j = 0; j < bs.size(); ++j) {
-            const fc::Interval& cell = cells[i * bs.size() + j];
-            out += " & " + two_decimals(cell.lower) + ", " + two_decimals(cell.upper);
-        }
+    for (std::size_t i = 0; i < grid.labels.size(); ++i) {
+        out += grid.labels[i];
+        for (std::size_t j = 0; j < grid.heads.size(); ++j) out += " & " + grid.cells[i * grid.heads.size() + j];
         out += " \\\\\n";
     }
-    out += "\\end{tabular}\n";
+    out += "\\end{tabular}\n\\end{table}\n";
+}
+
+void add_latex_table(std::string& out, const std::string& title, const RunSettings& settings,
+                     std::span<const std::int64_t> ns, std::span<const double> bs, std::span<const fc::Interval> cells) {
+    add_latex_grid(out, title, settings, interval_grid("$n_0 \\backslash b$", ns, bs, cells));
 }
 
 }  // namespace fctools

@@ -42,28 +42,40 @@ std::string two_decimals(double value) {
     return "1" + digits;
 }
 
-void add_paper_table(std::string& out, const std::string& title, std::span<const std::int64_t> ns,
-                     std::span<const double> bs, std::span<const fc::Interval> cells) {
-    std::vector<std::string> texts(cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        texts[k] = two_decimals(cells[k].lower) + ", " + two_decimals(cells[k].upper);
-    std::vector<std::string> heads{"n0 \\ b"};
+namespace {
+
+std::string interval_text(const fc::Interval& interval) {
+    return two_decimals(interval.lower) + ", " + two_decimals(interval.upper);
+}
+
+}  // namespace
+
+TextGrid interval_grid(std::string corner, std::span<const std::int64_t> ns, std::span<const double> bs,
+                       std::span<const fc::Interval> cells) {
+    TextGrid grid{std::move(corner), {}, {}, {}};
     for (const double b : bs) {
-        heads.emplace_back();
-        append_number(heads.back(), b);
+        grid.heads.emplace_back();
+        append_number(grid.heads.back(), b);
     }
-    std::vector<std::size_t> widths(bs.size() + 1);
-    widths[0] = 6;
-    for (const std::int64_t n : ns) widths[0] = std::max(widths[0], std::to_string(n).size());
-    for (std::size_t j = 0; j < bs.size(); ++j) {
-        widths[j + 1] = heads[j + 1].size();
-        for (std::size_t i = 0; i < ns.size(); ++i)
-            widths[j + 1] = std::max(widths[j + 1], texts[i * bs.size() + j].size());
+    for (const std::int64_t n : ns) grid.labels.push_back(std::to_string(n));
+    for (const fc::Interval& cell : cells) grid.cells.push_back(interval_text(cell));
+    return grid;
+}
+
+void add_text_grid(std::string& out, const std::string& title, const TextGrid& grid) {
+    const std::size_t columns = grid.heads.size();
+    std::vector<std::size_t> widths(columns + 1);
+    widths[0] = grid.corner.size();
+    for (const std::string& label : grid.labels) widths[0] = std::max(widths[0], label.size());
+    for (std::size_t j = 0; j < columns; ++j) {
+        widths[j + 1] = grid.heads[j].size();
+        for (std::size_t i = 0; i < grid.labels.size(); ++i)
+            widths[j + 1] = std::max(widths[j + 1], grid.cells[i * columns + j].size());
     }
     const auto add_line = [&](auto cell_text) {
         const std::size_t line_start = out.size();
         std::size_t column = 0;
-        for (std::size_t j = 0; j <= bs.size(); ++j) {
+        for (std::size_t j = 0; j <= columns; ++j) {
             if (j > 0) pad_to(out, line_start, column);
             out += cell_text(j);
             column += widths[j] + gap;
@@ -71,9 +83,14 @@ void add_paper_table(std::string& out, const std::string& title, std::span<const
         out += '\n';
     };
     out += title + "\n";
-    add_line([&](std::size_t j) { return j == 0 ? std::string("n0 \\ b") : heads[j]; });
-    for (std::size_t i = 0; i < ns.size(); ++i)
-        add_line([&](std::size_t j) { return j == 0 ? std::to_string(ns[i]) : texts[i * bs.size() + j - 1]; });
+    add_line([&](std::size_t j) { return j == 0 ? grid.corner : grid.heads[j - 1]; });
+    for (std::size_t i = 0; i < grid.labels.size(); ++i)
+        add_line([&](std::size_t j) { return j == 0 ? grid.labels[i] : grid.cells[i * columns + j - 1]; });
+}
+
+void add_paper_table(std::string& out, const std::string& title, std::span<const std::int64_t> ns,
+                     std::span<const double> bs, std::span<const fc::Interval> cells) {
+    add_text_grid(out, title, interval_grid("n0 \\ b", ns, bs, cells));
 }
 
 }  // namespace fctools

@@ -2,9 +2,10 @@
 
 // What holds for a whole run and changes how its numbers read, such as
 // whether upper ends are fixed. A text report states each once in its
-// heading; csv and json repeat each in every row and object, so that a
-// row taken out of its file still says what it is. A tool lists its
-// settings in one place and this writes them everywhere.
+// heading, a LaTeX table in its comments and caption; csv and json repeat
+// each in every row and object, so that a row taken out of its file still
+// says what it is. A tool lists its settings in one place and this writes
+// them in every format and layout.
 
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ using RunSettings = std::vector<RunSetting>;
 // One line per setting, for a text report's top; each after prefix ("% "
 // makes them LaTeX comments).
 void add_settings_heading(std::string& out, const RunSettings& settings, const char* prefix = "");
+
+// A LaTeX caption line for a table: its title, then every setting's
+// heading, each escaped for LaTeX and ended by "; ".
+void add_settings_caption(std::string& out, const std::string& title, const RunSettings& settings);
 
 // ",fix" after a csv header's other names.
 void add_settings_names(std::string& out, const RunSettings& settings);

@@ -53,10 +53,19 @@ def _with_estimates(function):
 
 
 def _is_default(value, default):
-    """A number or a string equal to its default; an array is never one."""
+    """A string equal to its default, or a number, a list or an array of
+    numbers each equal to it: b_sigma=0 and b_sigma=[0, 0] alike."""
     if isinstance(default, str):
         return isinstance(value, str) and value == default
-    return isinstance(value, numbers.Real) and not isinstance(value, bool) and value == default
+    if isinstance(value, numbers.Real):
+        return not isinstance(value, bool) and value == default
+    if isinstance(value, (str, bytes)) or np.ma.isMaskedArray(value):
+        return False
+    try:
+        array = np.asarray(value)
+    except (TypeError, ValueError):  # a ragged list
+        return False
+    return array.dtype.kind in "iuf" and bool(np.all(array == default))
 
 
 def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):

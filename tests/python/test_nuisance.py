@@ -134,7 +134,8 @@ def test_a_bad_value_is_refused_by_name(options, message):
 @pytest.mark.parametrize("n, b, options, quoted, reason", [
     (1, 2.0, {"b_sigma": 20.5}, "n = 1, b = 2.0, cl = 0.9, b_sigma = 20.5, eff = 1, eff_sigma = 0", "above 10 b"),
     (1, 2.0, {"eff": 0.5, "eff_sigma": [1.0, 5.5]}, "eff_sigma[1] = 5.5", "above 10 eff"),
-    (1, 2.0, {"eff": 1e-7}, "eff = 1e-07", "outside 1e-6 to 1e6"),
+    (1, 2.0, {"eff": 1e-7}, "eff = 1e-07", "eff 1e-7 outside 1e-6 to 1e6"),  # the model's value at its shortest
+    (1, 2.0, {"b_sigma": 20.1}, "b_sigma = 20.1", "b_sigma 20.1 above 10 b"),  # not 20.100000000000001
     (10_001, 2.0, {"b_sigma": 0.5}, "n = 10001", "outside 0 to 1e4"),
     (1, 10_001.0, {"eff_sigma": 0.1}, "b = 10001.0", "outside 0 to 1e4"),
     (1, 0.0, {"b_sigma": 1.0, "nuisance": "lognormal"}, "b_sigma = 1.0", "needs b > 0"),
@@ -161,7 +162,7 @@ def test_a_value_of_the_wrong_kind_is_a_type_error(options, error):
 @pytest.mark.parametrize("method", ["rw", "cls", "bayes"])
 @pytest.mark.parametrize("options", [
     {"b_sigma": 0.5}, {"eff": 2.0}, {"eff_sigma": 0.1}, {"nuisance": "lognormal"}, {"ordering": "hill"},
-    {"b_sigma": np.zeros(2)}, {"eff": True}, {"eff_sigma": math.nan},
+    {"b_sigma": np.array([0.0, 0.5])}, {"eff": True}, {"eff_sigma": math.nan}, {"eff": [[1.0], [1.0, 1.0]]},
 ])
 def test_another_methods_coverage_refuses_any_uncertainty(method, options):
     with pytest.raises(ValueError, match=f"method = '{method}' .* takes no {next(iter(options))}"):
@@ -192,6 +193,22 @@ def test_another_method_takes_the_defaults_written_out():
     written = norvex.poisson_interval([0, 3], 1.0, method="rw", b_sigma=0.0, eff=np.float64(1), eff_sigma=0,
                                       nuisance="gauss", ordering="integrated")
     assert_same_doubles(written, plain)
+
+
+@pytest.mark.parametrize("method", ["rw", "cls", "bayes"])
+def test_another_method_takes_arrays_of_the_defaults_as_it_takes_the_numbers(method):
+    """b_sigma=[0, 0] is b_sigma=0 twice: accepted as the number is, and
+    broadcast as Feldman-Cousins's ends broadcast with it."""
+    one = norvex.poisson_interval(3, 1.0, method=method, b_sigma=0)
+    two = norvex.poisson_interval(3, 1.0, method=method, b_sigma=[0, 0])
+    assert np.shape(two.lower) == np.shape(norvex.poisson_interval(3, 1.0, b_sigma=[0, 0]).lower) == (2,)
+    assert_same_doubles(two, (np.full(2, one.lower), np.full(2, one.upper)))
+    grid = norvex.poisson_interval([0, 3], 1.0, method=method, b_sigma=np.zeros((3, 1)), eff=[1, 1], eff_sigma=0.0)
+    assert np.shape(grid.upper) == (3, 2)
+    assert_same_doubles(grid, [np.broadcast_to(end, (3, 2)) for end in
+                               norvex.poisson_interval([0, 3], 1.0, method=method)])
+    with pytest.raises(ValueError, match="do not broadcast"):
+        norvex.poisson_interval([0, 3, 5], 1.0, method=method, b_sigma=[0, 0])
 
 
 def test_threads_get_each_their_own_interval():

@@ -94,7 +94,7 @@ TEST(FcgaussValues, FormatsCarryTheSameShortestNumbers) {
     ASSERT_EQ(csv_lines.size(), 1u + 5 * 2);
     EXPECT_EQ(csv_lines[0], "x,sigma,cl,lower,upper");
     EXPECT_EQ(csv_lines[1].substr(0, 16), "1.2,0.5,0.6827,0");
-    EXPECT_EQ(csv_lines[9], "1e+300,2,0.6827,1e+300,1e+300");
+    EXPECT_EQ(csv_lines[9], "1e300,2,0.6827,1e300,1e300");
 
     // json: one array, an object per line with the csv row's texts.
     const auto json_lines = lines_of(json);
@@ -111,9 +111,17 @@ TEST(FcgaussValues, FormatsCarryTheSameShortestNumbers) {
         EXPECT_EQ(json_lines[i], want);
         for (const std::string& f : fields) {
             const double v = std::strtod(f.c_str(), nullptr);
+            // the fewest digits, and an exponent without a plus or zeros
             char shortest[32];
             *std::to_chars(shortest, shortest + sizeof shortest, v).ptr = '\0';
-            EXPECT_EQ(f, shortest);
+            std::string want_text = shortest;
+            if (const auto e = want_text.find('e'); e != std::string::npos) {
+                const bool negative = want_text[e + 1] == '-';
+                const std::string digits = want_text.substr(e + 2);
+                want_text = want_text.substr(0, e + 1) + (negative ? "-" : "") + digits.substr(digits.find_first_not_of('0'));
+            }
+            EXPECT_EQ(f, want_text);
+            EXPECT_EQ(std::strtod(f.c_str(), nullptr), v) << f;
         }
     }
 
@@ -135,7 +143,7 @@ TEST(FcgaussValues, FormatsCarryTheSameShortestNumbers) {
             EXPECT_EQ(row.substr(upper_at), fields[4]) << row;
         }
     }
-    EXPECT_EQ(text_lines[15], "x = -1e+06, sigma = 3");
+    EXPECT_EQ(text_lines[15], "x = -1e6, sigma = 3");
     EXPECT_EQ(text_lines[14], "");
 }
 

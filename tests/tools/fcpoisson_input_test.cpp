@@ -237,8 +237,8 @@ const UsageCase usage_cases[] = {
     {{"--layout", "wide", "--format", "csv", "3", "1"}, "--layout belongs to --table --format csv"},
     {{"--layout", "tall", "--table", "--format", "csv", "--n", "1", "--b", "1"},
      "--layout: \"tall\" is neither long nor wide"},
-    {{"--format", "latex", "3", "1"}, "--format latex belongs to --table"},
-    {{"--format", "latex", "--sensitivity", "3"}, "--format latex belongs to --table"},
+    {{"--format", "latex", "3", "1"}, "--format latex belongs to --table and --expected"},
+    {{"--format", "latex", "--sensitivity", "3"}, "--format latex belongs to --table and --expected"},
     // A level no double holds is too close to 0, or no level.
     {{"--cl", "4.9e-324%", "3", "1"}, "--cl: \"4.9e-324%\" is too close to 0 for a double"},
     {{"--cl", "1e-400", "3", "1"}, "--cl: \"1e-400\" is too close to 0 for a double"},

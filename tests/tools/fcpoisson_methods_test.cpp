@@ -6,9 +6,12 @@
 #include "model/limits/expected_limits.hpp"
 #include "model/limits/limit_method.hpp"
 #include "model/poisson/poisson.hpp"
+#include "tools/paper_table.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -122,6 +125,87 @@ TEST(FcpoissonMethods, ExpectedLimitsAreTheModels) {
     EXPECT_EQ(number(f[3]), fc::poisson_sensitivity(3, fc::level_with_content(0.9), fc::UpperEnd::raw));
 }
 
+// The cells of a LaTeX or text table, split from their row: the label,
+// then each cell's text.
+std::vector<std::string> latex_cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string rest = row.substr(0, row.rfind(" \\\\"));
+    for (std::size_t at; (at = rest.find(" & ")) != std::string::npos; rest = rest.substr(at + 3))
+        cells.push_back(rest.substr(0, at));
+    cells.push_back(rest);
+    return cells;
+}
+
+// --table --method: a table per level and b, a column per method, each
+// cell the model's ends at 2 decimals; in LaTeX, with its caption.
+TEST(FcpoissonMethods, TableOfMethodsHasAColumnPerMethod) {
+    const Outcome r = run_fcpoisson(
+        {"--table", "--method", "fc,rw,cls,bayes", "--cl", "90", "--n", "0:4", "--b", "0.5,3", "--format", "latex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\\end{table}"), 2) << r.out;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "$n_0$ & fc & rw & cls & bayes \\\\"), 2) << r.out;
+    const auto caption = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\\caption{cl = 0.9, b = 3;"); });
+    ASSERT_NE(caption, lines.end()) << r.out;
+    EXPECT_NE(caption->find("rw, cls and bayes have no fix"), std::string::npos) << *caption;
+    std::size_t checked = 0;
+    double b = 0;
+    for (const std::string& line : lines) {
+        if (line.starts_with("% cl = 0.9, b = ")) b = number(line.substr(16));
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        const auto cells = latex_cells(line);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        const std::int64_t n = std::stoll(cells[0]);
+        const Method methods[] = {Method::fc, Method::rw, Method::cls, Method::bayes};
+        for (int k = 0; k < 4; ++k) {
+            const fc::Interval want = fc::method_interval(methods[k], n, b, fc::level_with_content(0.9));
+            EXPECT_EQ(cells[1 + k], fctools::two_decimals(want.lower) + ", " + fctools::two_decimals(want.upper)) << line;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10u);
+    // the text table the same cells, aligned; csv and json a row per method
+    const Outcome text = run_fcpoisson({"--table", "--method", "fc,cls", "--cl", "90", "--n", "0", "--b", "3"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("n0   fc           cls\n0    0.00, 1.08   0.00, 2.30\n"), std::string::npos) << text.out;
+    const Outcome csv =
+        run_fcpoisson({"--table", "--method", "fc,cls", "--cl", "90", "--n", "0", "--b", "3", "--format", "csv"});
+    EXPECT_EQ(lines_of(csv.out), (std::vector<std::string>{"n,b,cl,method,lower,upper,fix", "0,3,0.9,fc,0,1.078274105528933,true",
+                                                          "0,3,0.9,cls,0,2.302585092994046,false"}));
+}
+
+// --expected --format latex: a table per level, a row per background and
+// method with the band's edges, the model's values at 2 decimals.
+TEST(FcpoissonMethods, ExpectedLimitsInLatexHaveTheBandPerRow) {
+    const Outcome r =
+        run_fcpoisson({"--expected", "--method", "fc,cls", "--cl", "90,95", "--format", "latex", "0.5", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "b & method & mean & $-2\\sigma$ & $-1\\sigma$ & median & $+1\\sigma$ & $+2\\sigma$ & fix \\\\"),
+              2)
+        << r.out;
+    double cl = 0;
+    std::size_t checked = 0;
+    for (const std::string& line : lines) {
+        if (line.starts_with("% cl = ")) cl = number(line.substr(7));
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        const auto cells = latex_cells(line);
+        ASSERT_EQ(cells.size(), 9u) << line;
+        const Method method = method_named(cells[1]);
+        const fc::ExpectedLimits e = fc::poisson_expected(number(cells[0]), fc::level_with_content(cl), method);
+        const double want[] = {e.mean, e.minus2, e.minus1, e.median, e.plus1, e.plus2};
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(cells[2 + k], fctools::two_decimals(want[k])) << line;
+        EXPECT_EQ(cells[8], method == Method::fc ? "true" : "false");
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2u * 2u * 2u);
+    // a background refused is said so, the others written
+    const Outcome partial = run_fcpoisson({"--expected", "--method", "rw", "--cl", "90", "--format", "latex", "3", "200000"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_NE(partial.out.find("\n3 & rw & "), std::string::npos) << partial.out;
+}
+
 TEST(FcpoissonMethods, CoverageOfAMethod) {
     const Outcome r = run_fcpoisson({"--coverage", "--method", "bayes,rw", "--cl", "90", "--mu", "0.5,2", "--format", "csv", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -148,7 +232,8 @@ TEST(FcpoissonMethods, MisuseIsRefused) {
         {{"--method", "cls,cls", "1", "1"}, 2, "\"cls\" given twice"},
         {{"--method", "", "1", "1"}, 2, "is none of"},
         {{"--method", "rw,cls", "--raw", "1", "1"}, 2, "--raw"},
-        {{"--method", "rw", "--table", "--n", "1", "--b", "1"}, 2, "--method belongs to"},
+        {{"--method", "rw", "--table", "--format", "csv", "--layout", "wide", "--n", "1", "--b", "1"}, 2,
+         "--layout wide has a column per b"},
         {{"--method", "rw", "--sensitivity", "1"}, 2, "--method belongs to"},
         {{"--method", "rw", "--acceptance", "--mu", "1", "1"}, 2, "--method belongs to"},
         {{"--method", "rw", "--method", "fc", "1", "1"}, 2, "--method"},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -42,6 +43,9 @@ TEST(FcpoissonNuisance, IntervalsAreTheModelsWithTheirEstimatesAndFix) {
     EXPECT_NEAR(first.lower, 0.1056, 5e-5);
     EXPECT_NEAR(first.upper, 4.6394, 5e-5);
     EXPECT_EQ(fields(lines[1])[8], "false") << "an uncertain efficiency leaves the ends raw";
+    // an estimate echoed at its shortest, as the results are
+    const Outcome small = run_fcpoisson({"--cl", "90", "--format", "csv", "--b-sigma", "1e-4", "3", "3"});
+    EXPECT_EQ(lines_of(small.out).at(1).substr(0, 17), "3,3,1e-4,1,0,0.9,") << small.out;
     EXPECT_EQ(fields(lines[2])[9], "gauss");
 }
 
@@ -95,12 +99,45 @@ TEST(FcpoissonNuisance, FileLinesCarryTheirOwnEstimates) {
     EXPECT_NE(r.err.find("line 6: 6 values where"), std::string::npos) << r.err;
 }
 
+// A file of five-value lines needs no option: its first line decides the
+// columns, in every format; a later five-value line after a first of n b
+// alone is refused with why.
+TEST(FcpoissonNuisance, FiveValueLinesNeedNoOption) {
+    const std::string file = "# n b b_sigma eff eff_sigma\n4 2 0.5 1 0\n3 1\n";
+    const double upper = fc::poisson_interval(4, estimates(2, 0.5, 1, 0), ninety).upper;
+    const Outcome csv = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input(file));
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto lines = lines_of(csv.out);
+    ASSERT_EQ(lines.size(), 3u) << csv.out;
+    EXPECT_EQ(lines[0], "n,b,b_sigma,eff,eff_sigma,cl,lower,upper,fix,nuisance,ordering");
+    EXPECT_EQ(number(fields(lines[1])[7]), upper);
+    EXPECT_EQ(fields(lines[2])[8], "true");
+    const Outcome json = run_fcpoisson({"--cl", "90", "--format", "json", "-f", "-"}, input(file));
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("{\"n\":4,\"b\":2,\"b_sigma\":0.5,\"eff\":1,\"eff_sigma\":0,\"cl\":0.9,"), std::string::npos)
+        << json.out;
+    const Outcome text = run_fcpoisson({"--cl", "90", "-f", "-"}, input(file));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("n = 4, b = 2, b_sigma = 0.5, eff = 1, eff_sigma = 0\n"), std::string::npos) << text.out;
+
+    const Outcome mixed = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input("3 1\n4 2 0.5 1 0\n"));
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(lines_of(mixed.out).at(0), "n,b,cl,lower,upper,fix");
+    EXPECT_NE(mixed.err.find("line 2: b_sigma, eff and eff_sigma on a line need the run's columns"), std::string::npos)
+        << mixed.err;
+    // a first line refused for its values still decides the columns
+    const Outcome bad = run_fcpoisson({"--cl", "90", "--format", "csv", "-f", "-"}, input("4 2 -1 1 0\n4 2 0.5 1 0\n"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(lines_of(bad.out).size(), 2u) << bad.out;
+    EXPECT_NE(bad.err.find("line 1: b_sigma -1"), std::string::npos) << bad.err;
+}
+
 TEST(FcpoissonNuisance, SensitivityAndTableAreTheModels) {
     const Outcome s = run_fcpoisson({"--sensitivity", "--cl", "90", "--format", "csv", "--b-sigma", "0.5", "2"});
     ASSERT_EQ(s.status, 0) << s.err;
     const auto sl = lines_of(s.out);
     ASSERT_EQ(sl.size(), 2u);
-    EXPECT_EQ(sl[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,nuisance,ordering");
+    EXPECT_EQ(sl[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,fix,nuisance,ordering");
     EXPECT_EQ(number(fields(sl[1])[5]), fc::poisson_sensitivity(estimates(2, 0.5, 1, 0), ninety));
     const Outcome t = run_fcpoisson(
         {"--table", "--cl", "90", "--format", "csv", "--n", "0:2", "--b", "0,1.5", "--b-sigma", "0.25", "--eff-sigma", "0.1"});
@@ -141,6 +178,101 @@ TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
     }
 }
 
+// A table laid out by n0 and b says how it was computed in every layout:
+// the estimates, their pdf, the ordering and the fix, in the text
+// heading, the LaTeX comments and caption, and the wide csv's columns.
+TEST(FcpoissonNuisance, TablesStateTheirEstimatesInEveryLayout) {
+    const std::vector<std::string> table{"--table", "--cl", "90", "--n", "0:1", "--b", "1,2", "--b-sigma", "0.5",
+                                         "--eff", "0.42", "--eff-sigma", "0.06", "--nuisance", "lognormal"};
+    const char* const stated[] = {"b_sigma = 0.5 (--b-sigma)", "eff = 0.42 (--eff)", "eff_sigma = 0.06 (--eff-sigma)",
+                                  "log-normal", "upper ends: raw"};
+    for (const char* format : {"text", "latex"}) {
+        std::vector<std::string> args = table;
+        args.insert(args.end(), {"--format", format});
+        const Outcome r = run_fcpoisson(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* text : stated) EXPECT_NE(r.out.find(text), std::string::npos) << format << ": " << text;
+    }
+    std::vector<std::string> args = table;
+    args.insert(args.end(), {"--format", "latex"});
+    const Outcome latex = run_fcpoisson(args);
+    const auto lines = lines_of(latex.out);
+    const auto caption = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\\caption{"); });
+    ASSERT_NE(caption, lines.end()) << latex.out;
+    EXPECT_NE(caption->find("b\\_sigma = 0.5 (-{}-b-sigma); eff = 0.42 (-{}-eff); eff\\_sigma = 0.06"), std::string::npos)
+        << *caption;
+    EXPECT_NE(latex.out.find("% eff_sigma = 0.06 (--eff-sigma)\n"), std::string::npos) << latex.out;
+
+    args = table;
+    args.insert(args.end(), {"--format", "csv", "--layout", "wide"});
+    const Outcome wide = run_fcpoisson(args);
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    const auto rows = lines_of(wide.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "n,cl,b=1 lower,b=1 upper,b=2 lower,b=2 upper,fix,b_sigma,eff,eff_sigma,nuisance,ordering");
+    EXPECT_TRUE(rows[1].ends_with(",false,0.5,0.42,0.06,lognormal,integrated")) << rows[1];
+    // a table of the one method that takes estimates says the same
+    const Outcome method = run_fcpoisson({"--table", "--method", "fc", "--b-sigma", "0.5", "--cl", "90", "--n", "0", "--b", "1"});
+    ASSERT_EQ(method.status, 0) << method.err;
+    EXPECT_EQ(lines_of(method.out).at(0).rfind("upper ends: raw where b_sigma or eff_sigma is above 0", 0), 0u) << method.out;
+    EXPECT_NE(method.out.find("b_sigma = 0.5 (--b-sigma)\n"), std::string::npos) << method.out;
+    // with nothing uncertain the fix holds, and the wide csv says so
+    const Outcome known = run_fcpoisson({"--table", "--cl", "90", "--n", "0", "--b", "1", "--eff", "2", "--format", "csv",
+                                         "--layout", "wide"});
+    EXPECT_TRUE(lines_of(known.out).at(1).ends_with(",true,0,2,0,gauss,integrated")) << known.out;
+}
+
+// Estimates with no spread given: the known coverage at eff mu, as the
+// Python module answers it, under either pdf.
+TEST(FcpoissonNuisance, CoverageWithoutSpreadIsTheKnownOneAtEffMu) {
+    for (const char* pdf : {"gauss", "lognormal"}) {
+        const Outcome r =
+            run_fcpoisson({"--coverage", "--cl", "90", "--format", "csv", "--eff", "2", "--nuisance", pdf, "--mu", "1,0", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,mu,coverage,fix,nuisance,ordering");
+        EXPECT_EQ(number(fields(lines[1])[6]), 0.9277442606992823) << lines[1];
+        EXPECT_EQ(fields(lines[1])[7], "true") << "nothing uncertain: the ends are fixed";
+        EXPECT_EQ(number(fields(lines[2])[6]), fc::PoissonCoverage(3, ninety, fc::UpperEnd::fixed, 2).at(0));
+    }
+    const Outcome raw = run_fcpoisson({"--coverage", "--cl", "90", "--format", "csv", "--eff", "2", "--raw", "--mu", "1", "3"});
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    EXPECT_EQ(fields(lines_of(raw.out)[1])[7], "false");
+    EXPECT_EQ(number(fields(lines_of(raw.out)[1])[6]), fc::PoissonCoverage(3, ninety, fc::UpperEnd::raw, 2).at(2));
+    const Outcome bad = run_fcpoisson({"--coverage", "--eff", "1e-7", "--mu", "1", "3"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("outside 1e-6 to 1e6"), std::string::npos) << bad.err;
+}
+
+// A sensitivity's rows say whether the upper ends summed were fixed, as
+// an interval's do, since fixed and raw differ under the same header.
+TEST(FcpoissonNuisance, SensitivityRowsSayFixedOrRaw) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* fix;
+    };
+    const Case cases[] = {
+        {{"--eff", "2"}, "true"},
+        {{"--eff", "2", "--raw"}, "false"},
+        {{"--b-sigma", "0.5"}, "false"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--sensitivity", "--cl", "90", "--format", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("3");
+        const Outcome csv = run_fcpoisson(args);
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const auto lines = lines_of(csv.out);
+        ASSERT_EQ(lines.size(), 2u) << csv.out;
+        EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,sensitivity,fix,nuisance,ordering");
+        EXPECT_EQ(fields(lines[1])[6], c.fix) << lines[1];
+        args[4] = "json";
+        const Outcome json = run_fcpoisson(args);
+        EXPECT_NE(json.out.find(std::string("\"fix\":") + c.fix + ","), std::string::npos) << json.out;
+    }
+}
+
 TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
     struct Case {
         std::vector<std::string> args;
@@ -150,6 +282,9 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
     const Case cases[] = {
         {{"--b-sigma", "nan", "1", "1"}, 2, "b_sigma \"nan\" is not a finite number"},
         {{"--eff", "0", "1", "1"}, 1, "eff 0 outside 1e-6 to 1e6"},
+        // the value as typed, not with 17 digits (9.9999999999999995e-08)
+        {{"--eff", "1e-7", "1", "1"}, 1, "argument 3: eff 1e-7 outside 1e-6 to 1e6\n"},
+        {{"--b-sigma", "20.1", "1", "2"}, 1, "b_sigma 20.1 above 10 b\n"},
         {{"--b-sigma", "11", "1", "1"}, 1, "b_sigma 11 above 10 b"},
         {{"--nuisance", "uniform", "1", "1"}, 2, "\"uniform\" is neither gauss nor lognormal"},
         {{"--ordering", "best", "1", "1"}, 2, "\"best\" is neither integrated nor hill"},
@@ -158,7 +293,6 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--eff-sigma", "0.1", "--method", "bayes", "1", "1"}, 1, "no normalisation with a truncated Gaussian"},
         {{"--b-sigma", "1", "--method", "cls", "--coverage", "--mu", "1", "1"}, 2, "(--method fc) alone"},
         {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
-        {{"--eff", "2", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
         {{"--eff-sigma", "0.1", "--acceptance", "--mu", "1", "1"}, 2, "do not belong to --acceptance"},
         {{"--b-sigma", "1", "--expected", "--method", "rw", "1"}, 1, "no published form with an uncertain background"},
         // a level so near 1 that the walk would start among counts past

@@ -236,6 +236,10 @@ TEST(FcpoissonValues, LatexTableIsThePapersCells) {
         "% upper ends: fixed as published (--raw gives them raw)",
         "",
         "% cl = 0.9; each cell: lower, upper (rounded half up to 2 decimals)",
+        "\\begin{table}[ht]",
+        "\\centering",
+        "\\caption{cl = 0.9; each cell: lower, upper (rounded half up to 2 decimals); upper ends: fixed as published "
+        "(-{}-raw gives them raw)}",
         "\\begin{tabular}{r|cccc}",
         "$n_0 \\backslash b$ & 0 & 1 & 2 & 3 \\\\",
         "\\hline",
@@ -244,6 +248,7 @@ TEST(FcpoissonValues, LatexTableIsThePapersCells) {
         "2 & 0.53, 5.91 & 0.00, 4.91 & 0.00, 3.91 & 0.00, 3.04 \\\\",
         "3 & 1.10, 7.42 & 0.10, 6.42 & 0.00, 5.42 & 0.00, 4.42 \\\\",
         "\\end{tabular}",
+        "\\end{table}",
     };
     EXPECT_EQ(lines_of(r.out), want);
     const Outcome two = run_fcpoisson({"--table", "--format", "latex", "--cl", "90,95", "--raw", "--n", "0", "--b", "0"});

@@ -4,6 +4,7 @@
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/interval_rows.hpp"
 #include "tools/fcpoisson/settings.hpp"
+#include "tools/model_message.hpp"
 #include "tools/number_ranges.hpp"
 
 #include <span>
@@ -44,10 +45,10 @@ std::string rows_or_refusal(BackgroundRows add_rows, const PoissonOptions& optio
         return add_rows(options, b, rows);
     } catch (const std::runtime_error& refusal) {
         rows.clear();
-        return refusal.what();
+        return model_message(refusal);
     } catch (const std::domain_error& refusal) {  // estimates outside the domain
         rows.clear();
-        return refusal.what();
+        return model_message(refusal);
     }
 }
 

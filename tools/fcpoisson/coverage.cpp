@@ -22,10 +22,36 @@ fc::PoissonCoverage method_coverage(const PoissonOptions& options, fc::Method me
                                [&](std::int64_t n) { return fc::method_interval(method, n, b, level, options.upper); });
 }
 
+// The coverage up to mu_largest, or why it is not computed.
+std::string coverage_refusal(double b, double mu_largest) {
+    const std::string refusal = fc::PoissonCoverage::refusal(b, mu_largest);
+    if (refusal.empty()) return "";
+    std::string problem = "the coverage up to mu = ";
+    append_number(problem, mu_largest);
+    return problem + " " + refusal;
+}
+
+// Estimates with no spread: a known efficiency scales the mean, so the
+// coverage at mu is the known background's at eff mu.
+std::string scaled_coverage_rows(const PoissonOptions& options, const fc::Nuisance& truth, std::vector<double>& rows) {
+    for (const fc::Level& level : options.levels) fc::check_nuisance(truth, level);
+    double largest = 0;
+    for (const double mu : *options.mu) largest = std::max(largest, truth.eff * mu);
+    if (std::string refusal = coverage_refusal(truth.b, largest); !refusal.empty()) return refusal;
+    const bool fixed = row_fixed(options, fc::Method::fc, truth);
+    for (const fc::Level& level : options.levels) {
+        const fc::PoissonCoverage coverage(truth.b, level, options.upper, largest);
+        for (const double mu : *options.mu)
+            add_method_row(rows, options, fc::Method::fc, level.cl, {mu, coverage.at(truth.eff * mu)}, fixed);
+    }
+    return "";
+}
+
 // With an uncertain efficiency or background: the coverage at each mu
 // of the list, the experiment's estimate drawn about the truth.
 std::string nuisance_coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     const fc::Nuisance truth = estimates_at(options.nuisance, b);
+    if (fc::upper_ends_fixed(truth, fc::UpperEnd::fixed)) return scaled_coverage_rows(options, truth, rows);
     for (const fc::Level& level : options.levels) {
         const fc::NuisanceCoverage coverage(truth, level);
         for (const double mu : *options.mu)
@@ -38,11 +64,7 @@ std::string coverage_rows(const PoissonOptions& options, double b, std::vector<d
     if (options.nuisance.given) return nuisance_coverage_rows(options, b, rows);
     const double mu_largest = options.mu ? *std::max_element(options.mu->begin(), options.mu->end())
                                          : options.mu_largest.value_or(default_mu_largest(b));
-    if (const std::string refusal = fc::PoissonCoverage::refusal(b, mu_largest); !refusal.empty()) {
-        std::string problem = "the coverage up to mu = ";
-        append_number(problem, mu_largest);
-        return problem + " " + refusal;
-    }
+    if (std::string refusal = coverage_refusal(b, mu_largest); !refusal.empty()) return refusal;
     for (const fc::Level& level : options.levels)
         for (const fc::Method method : options.methods) {
             const fc::PoissonCoverage coverage = method_coverage(options, method, level, b, mu_largest);

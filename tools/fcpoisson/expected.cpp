@@ -34,7 +34,12 @@ std::string expected_rows(const PoissonOptions& options, double b, std::vector<d
 }  // namespace
 
 int answer_expected(const PoissonOptions& options, char** argv) {
-    std::vector<Column> row{{"cl"}, method_column(), {"mean"}, {"minus2"}, {"minus1"}, {"median"}, {"plus1"}, {"plus2"}};
+    std::vector<Column> row{{"cl"}, method_column()};
+    // the band edges by name and, in a LaTeX table, as a paper heads them
+    const std::pair<const char*, const char*> values[] = {{"mean", "mean"},           {"minus2", "$-2\\sigma$"},
+                                                          {"minus1", "$-1\\sigma$"}, {"median", "median"},
+                                                          {"plus1", "$+1\\sigma$"},  {"plus2", "$+2\\sigma$"}};
+    for (const auto& [name, head] : values) row.push_back({name, false, nullptr, false, head});
     if (fix_in_rows(options)) row.push_back(method_fix_column());
     return answer_backgrounds(options, argv, std::move(row), expected_rows);
 }

@@ -3,6 +3,7 @@
 #include "model/limits/nuisance_limits.hpp"
 #include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/settings.hpp"
+#include "tools/model_message.hpp"
 
 #include <stdexcept>
 
@@ -44,9 +45,9 @@ std::string answer_count(AnswerRun& run, const PoissonOptions& options, std::int
             try {
                 interval = count_interval(options, method, n, estimates, level);
             } catch (const std::runtime_error& refusal) {
-                return refusal.what();
+                return model_message(refusal);
             } catch (const std::domain_error& refusal) {
-                return refusal.what();
+                return model_message(refusal);
             }
             add_method_row(rows, options, method, level.cl, {interval.lower, interval.upper},
                            row_fixed(options, method, estimates));

@@ -17,12 +17,25 @@ void take(AnswerRun& run, const PoissonOptions& options, const CountReading& rea
         run.refuse(where, problem);
 }
 
-int answer_file(const PoissonOptions& options) {
-    const int fd = open_input(options.file);
-    AnswerRun run(options.format, interval_layout(options));
+// A file whose lines carry their own estimates needs no option: the
+// first line that holds values decides whether the run has columns for
+// them, in every format, before anything is written.
+int answer_file(const PoissonOptions& given) {
+    const int fd = open_input(given.file);
+    PoissonOptions options = given;
+    AnswerRun run(options.format, interval_layout(options), AnswerRun::Deferred{});
+    bool decided = false;
     std::vector<double> rows;
     answer_lines(run, fd, options.file, [&](const std::string& where, auto texts) {
-        const EstimatesReading reading = read_estimates_line(texts[0], options.nuisance);
+        EstimatesReading reading = read_estimates_line(texts[0], options.nuisance);
+        if (!decided && reading.count.kind != CountReading::skipped) {
+            decided = true;
+            if (reading.own_estimates && !options.nuisance.given) {
+                options.nuisance.given = true;
+                reading = read_estimates_line(texts[0], options.nuisance);
+            }
+            run.choose_layout(interval_layout(options));
+        }
         take(run, options, reading.count, reading.estimates, where, rows);
     });
     return finish_input(run, options.file, "counts");

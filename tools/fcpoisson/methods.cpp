@@ -33,6 +33,8 @@ std::vector<fc::Method> read_methods(std::string_view list) {
     return chosen;
 }
 
+const char* method_name(fc::Method method) { return method_names[static_cast<int>(method)]; }
+
 Column method_column() { return {"method", false, method_names}; }
 
 double method_code(fc::Method method) { return static_cast<double>(static_cast<int>(method)); }

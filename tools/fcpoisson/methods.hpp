@@ -18,6 +18,9 @@ namespace fctools {
 // usage error for any other name.
 std::vector<fc::Method> read_methods(std::string_view list);
 
+// The method's name as --method takes it: "fc".
+const char* method_name(fc::Method method);
+
 // "method", its value written as the method's name ("fc").
 Column method_column();
 

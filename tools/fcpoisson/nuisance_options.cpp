@@ -70,14 +70,16 @@ EstimatesReading read_estimates_line(std::string_view line, const NuisanceOption
         reading.count.problem = values.problem;
         return reading;
     }
+    reading.own_estimates = values.texts.size() == 5;
     reading.count = read_count(values.texts[0], values.texts[1]);
     reading.estimates = estimates_at(options, reading.count.b);
-    if (reading.count.kind != CountReading::count || values.texts.size() == 2) return reading;
+    if (reading.count.kind != CountReading::count || !reading.own_estimates) return reading;
     if (!options.given) {
         reading.count.kind = CountReading::refused;
         reading.count.problem =
-            "b_sigma, eff and eff_sigma on a line need the run's columns for them: give --nuisance gauss "
-            "(or another of --b-sigma, --eff, --eff-sigma, --nuisance and --ordering)";
+            "b_sigma, eff and eff_sigma on a line need the run's columns for them, which the first line, of n "
+            "and b alone, left out: give --nuisance gauss (or another of --b-sigma, --eff, --eff-sigma, "
+            "--nuisance and --ordering)";
         return reading;
     }
     const char* names[] = {"b_sigma", "eff", "eff_sigma"};

@@ -26,11 +26,12 @@ bool read_nuisance_option(NuisanceOptions& options, int argc, char** argv, int& 
 fc::Nuisance estimates_at(const NuisanceOptions& options, double b);
 
 // A file line: n b, or n b b_sigma eff eff_sigma, which stand for this
-// line alone and need the run's estimate columns (some nuisance option
-// given).
+// line alone and need the run's estimate columns: some nuisance option
+// given, or a first line of five values (see own_estimates).
 struct EstimatesReading {
     CountReading count;
     fc::Nuisance estimates;
+    bool own_estimates = false;  // the line holds five values, read or refused
 };
 EstimatesReading read_estimates_line(std::string_view line, const NuisanceOptions& options);
 

@@ -124,7 +124,7 @@ void check_nuisance_combination(const PoissonOptions& o) {
         fail_usage("the coverage under an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
     if (o.mode == Mode::coverage && !o.mu)
         fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
-    if (o.mode == Mode::coverage && (o.nuisance.spread.eff_sigma > 0) == (o.nuisance.spread.b_sigma > 0))
+    if (o.mode == Mode::coverage && o.nuisance.spread.eff_sigma > 0 && o.nuisance.spread.b_sigma > 0)
         fail_usage("--coverage under a nuisance is computed for one uncertain estimate at a time: --eff-sigma or "
                    "--b-sigma above 0, not both");
 }
@@ -140,10 +140,12 @@ void check_combination(const PoissonOptions& o) {
     if (o.mu && o.mu_largest) fail_usage("give --mu or --mu-max, not both");
     if (o.mode == Mode::acceptance && !o.mu) fail_usage("--acceptance needs --mu");
     if (o.layout_given && !(table && o.format == Format::csv)) fail_usage("--layout belongs to --table --format csv");
-    if (!table && o.format == Format::latex) fail_usage("--format latex belongs to --table");
+    if (!table && o.mode != Mode::expected && o.format == Format::latex)
+        fail_usage("--format latex belongs to --table and --expected");
+    if (table && o.methods_given && o.wide) fail_usage("--layout wide has a column per b; with --method, the long one");
     if (o.mode == Mode::acceptance && o.upper_given) fail_usage("--raw changes upper ends, and --acceptance has none");
-    if (o.methods_given && !(o.mode == Mode::intervals || o.mode == Mode::coverage || o.mode == Mode::expected))
-        fail_usage(std::string("--method belongs to intervals, --coverage and --expected, not ") + o.mode_name);
+    if (o.methods_given && !(o.mode == Mode::intervals || o.mode == Mode::coverage || o.mode == Mode::expected || table))
+        fail_usage(std::string("--method belongs to intervals, --table, --coverage and --expected, not ") + o.mode_name);
     if (o.upper_given && !has_fc(o)) fail_usage("--raw changes Feldman-Cousins's upper ends, and --method has no fc");
     if (o.nuisance.given) check_nuisance_combination(o);
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");

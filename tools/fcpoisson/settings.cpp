@@ -1,5 +1,6 @@
 #include "tools/fcpoisson/settings.hpp"
 
+#include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/methods.hpp"
 
 namespace fctools {
@@ -32,6 +33,23 @@ RunSetting nuisance_upper_end_setting(fc::UpperEnd upper) {
     return setting;
 }
 
+// A table's cells share the run's estimates and so their fix: stated
+// once, in its heading, caption or wide csv's columns.
+RunSetting table_upper_end_setting(const PoissonOptions& options) {
+    const fc::Nuisance estimates = estimates_at(options.nuisance, 0);
+    if (fc::upper_ends_fixed(estimates, options.upper) || options.upper == fc::UpperEnd::raw)
+        return upper_end_setting(options.upper);
+    return {"fix", "false", false, "upper ends: raw where b_sigma or eff_sigma is above 0 (the fix has no counterpart "
+                                   "with uncertainties)"};
+}
+
+RunSetting estimate_setting(const char* name, const char* option, double value) {
+    RunSetting setting{name, "", false, std::string(name) + " = "};
+    append_number(setting.value, value);
+    setting.heading += setting.value + " (" + option + ")";
+    return setting;
+}
+
 RunSetting pdf_setting(fc::NuisancePdf pdf) {
     const bool gauss = pdf == fc::NuisancePdf::gauss;
     return {"nuisance", gauss ? "gauss" : "lognormal", true,
@@ -59,11 +77,31 @@ bool has_cls_or_bayes(const PoissonOptions& options) {
 
 }  // namespace
 
+bool table_layout(const PoissonOptions& options) {
+    return options.mode == Mode::table && (options.format == Format::text || options.format == Format::latex ||
+                                           (options.format == Format::csv && options.wide));
+}
+
 RunSettings poisson_settings(const PoissonOptions& options) {
     RunSettings settings;
+    // A table laid out by n0 and b has no room for each cell's estimates
+    // and fix: they are the run's, and said as such.
+    if (table_layout(options)) {
+        if (method_in_rows(options) && !options.nuisance.given) {  // estimates are Feldman-Cousins's alone
+            if (has_fc(options)) settings.push_back(method_upper_end_setting(options.upper));
+        } else {
+            settings.push_back(table_upper_end_setting(options));
+        }
+        if (options.nuisance.given) {
+            const fc::Nuisance& spread = options.nuisance.spread;
+            settings.push_back(estimate_setting("b_sigma", "--b-sigma", spread.b_sigma));
+            settings.push_back(estimate_setting("eff", "--eff", spread.eff));
+            settings.push_back(estimate_setting("eff_sigma", "--eff-sigma", spread.eff_sigma));
+        }
+    }
     // An acceptance set has no upper end to fix, nor has any method but
     // Feldman-Cousins.
-    if (options.mode != Mode::acceptance && has_fc(options)) {
+    else if (options.mode != Mode::acceptance && has_fc(options)) {
         if (options.nuisance.given) settings.push_back(nuisance_upper_end_setting(options.upper));
         else if (method_in_rows(options)) settings.push_back(method_upper_end_setting(options.upper));
         else settings.push_back(upper_end_setting(options.upper));

@@ -8,6 +8,10 @@
 
 namespace fctools {
 
+// Whether the run writes a table laid out by n0 and b (text, latex, wide
+// csv), whose cells share the run's estimates, rather than records.
+bool table_layout(const PoissonOptions& options);
+
 RunSettings poisson_settings(const PoissonOptions& options);
 
 }  // namespace fctools

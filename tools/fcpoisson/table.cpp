@@ -2,9 +2,11 @@
 #include "model/nuisance/nuisance.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/interval_rows.hpp"
+#include "tools/fcpoisson/methods.hpp"
 #include "tools/fcpoisson/modes.hpp"
 #include "tools/fcpoisson/settings.hpp"
 #include "tools/latex_table.hpp"
+#include "tools/model_message.hpp"
 #include "tools/paper_table.hpp"
 #include "tools/tool_exit.hpp"
 #include "tools/wide_table.hpp"
@@ -36,6 +38,32 @@ int answer_in_full(const PoissonOptions& options, std::span<const std::int64_t> 
     return run.finish();
 }
 
+// With --method: a table per level and b, a row per n0 and a column per
+// method, the methods side by side as a comparison in a paper shows them.
+void add_method_tables(std::string& out, const PoissonOptions& options, const fc::Level& level,
+                       std::span<const std::int64_t> ns, const RunSettings& settings) {
+    const bool latex = options.format == Format::latex;
+    for (const double b : *options.b) {
+        TextGrid grid{latex ? "$n_0$" : "n0", {}, {}, {}};
+        for (const fc::Method method : options.methods) grid.heads.push_back(method_name(method));
+        for (const std::int64_t n : ns) {
+            grid.labels.push_back(std::to_string(n));
+            for (const fc::Method method : options.methods) {
+                const fc::Interval interval = count_interval(options, method, n, estimates_at(options.nuisance, b), level);
+                grid.cells.push_back(two_decimals(interval.lower) + ", " + two_decimals(interval.upper));
+            }
+        }
+        std::string title = "cl = ";
+        append_number(title, level.cl);
+        title += ", b = ";
+        append_number(title, b);
+        title += "; each cell: lower, upper (rounded half up to 2 decimals)";
+        out += '\n';
+        if (latex) add_latex_grid(out, title, settings, grid);
+        else add_text_grid(out, title, grid);
+    }
+}
+
 }  // namespace
 
 // The ends of every n0 and b at one level, n0 by n0.
@@ -60,7 +88,7 @@ void check_estimates(const PoissonOptions& options, std::span<const std::int64_t
                     fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
         }
     } catch (const std::domain_error& refusal) {
-        fail_usage(std::string("--table: ") + refusal.what());
+        fail_usage("--table: " + model_message(refusal));
     }
 }
 
@@ -79,12 +107,22 @@ int answer_table(const PoissonOptions& options) {
     else add_settings_heading(out.text, settings, options.format == Format::latex ? "% " : "");
     std::vector<fc::Interval> cells;
     for (const fc::Level& level : options.levels) {
+        if (method_in_rows(options)) {
+            try {
+                add_method_tables(out.text, options, level, ns, settings);
+            } catch (const std::runtime_error& refusal) {  // Roe-Woodroofe's belt, where its walk breaks
+                out.flush();
+                fail("--table: " + model_message(refusal));
+            }
+            out.flush();
+            continue;
+        }
         compute_cells(options, level, ns, cells);
         if (options.format == Format::csv) {
             add_wide_rows(out.text, level.cl, ns, bs, cells, settings);
         } else {
             out.text += '\n';
-            if (options.format == Format::latex) add_latex_table(out.text, table_title(level), ns, bs, cells);
+            if (options.format == Format::latex) add_latex_table(out.text, table_title(level), settings, ns, bs, cells);
             else add_paper_table(out.text, table_title(level), ns, bs, cells);
         }
         out.flush();
