@@ -1,10 +1,5 @@
 """norvex.combined_interval: fccombine's ends bit for bit, its refusals
-naming the channel, and Ctrl+C stopping a long one."""
-
-import signal
-import subprocess
-import sys
-import time
+naming the channel."""
 
 import numpy as np
 import pytest
@@ -90,31 +85,3 @@ def test_coverage_refusals(arguments, error, message):
     with pytest.raises(error) as raised:
         norvex.combined_coverage(**arguments)
     assert message in str(raised.value)
-
-
-LONG_CALL = """if True:
-    import norvex
-    print("started", flush=True)
-    try:
-        norvex.combined_interval([3, 2, 6, 4, 5], [5, 4, 3, 5, 4])
-        print("finished")
-    except KeyboardInterrupt:
-        print("interrupted")
-"""
-
-
-def test_ctrl_c_stops_a_long_call_promptly():
-    child = subprocess.Popen([sys.executable, "-c", LONG_CALL], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        assert child.stdout.readline() == "started\n"
-        time.sleep(0.5)
-        child.send_signal(signal.SIGINT)
-        sent = time.monotonic()
-        out, err = child.communicate(timeout=60)
-        waited = time.monotonic() - sent
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
-    assert out == "interrupted\n", err
-    assert waited < 2.0, waited

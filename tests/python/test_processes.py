@@ -74,6 +74,8 @@ LONG_CALL = """if True:
     "norvex.poisson_expected(20000.0, method='rw')",
     # one interval of many seconds, stopped between the ties and margins it solves
     "norvex.poisson_interval(10000, 10000.0, b_sigma=1000.0, eff_sigma=0.5, nuisance='lognormal')",
+    # five channels' count space, stopped between the steps of the search
+    "norvex.combined_interval([3, 2, 6, 4, 5], [5, 4, 3, 5, 4])",
 ])
 def test_ctrl_c_stops_a_long_call_promptly_with_keyboard_interrupt(call):
     child = subprocess.Popen([sys.executable, "-c", LONG_CALL.format(call=call)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
