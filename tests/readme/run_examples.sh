@@ -35,7 +35,13 @@ split_examples() {
   ' "$1"
 }
 
-count=0 failed=0
+# fcscan runs the Python module, which a sanitizer build leaves out: its
+# examples are left to the build that has it.
+has_module=0
+compgen -G "$build/python/norvex/_core*.so" >/dev/null && has_module=1
+needs_missing_module() { ((!has_module)) && grep -q 'fcscan' "$1"; }
+
+count=0 failed=0 skipped=0
 tree_files > "$work/files_before"
 for doc in "$source/README.md" "$source"/docs/*.md; do
   name="${doc#"$source"/}"
@@ -46,7 +52,9 @@ for doc in "$source/README.md" "$source"/docs/*.md; do
   scripts=("$blocks"/block_*.sh)
   ((${#scripts[@]})) || continue
   for script in $(printf '%s\n' "${scripts[@]}" | sort -V); do
-    count=$((count + 1)) n=$((n + 1))
+    n=$((n + 1))
+    if needs_missing_module "$script"; then skipped=$((skipped + 1)); continue; fi
+    count=$((count + 1))
     expected="${script%.sh}.out"
     status=0 ok=1
     (cd "$work/tree" && HOME="$work/home" bash -e "$script" >"$work/out" 2>"$work/err" </dev/null) || status=$?
@@ -68,4 +76,5 @@ for doc in "$source/README.md" "$source"/docs/*.md; do
 done
 ((count > 0)) || { echo "no examples found in $source/README.md or $source/docs"; exit 1; }
 echo "$count examples: $((count - failed)) passed, $failed failed"
+((skipped == 0)) || echo "$skipped examples of fcscan left out: this build has no Python module"
 ((failed == 0))
