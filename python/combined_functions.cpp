@@ -8,6 +8,7 @@
 #include "python/interrupts.hpp"
 
 #include "model/combine/combine.hpp"
+#include "tools/model_message.hpp"
 
 #include <pybind11/stl.h>
 
@@ -40,7 +41,7 @@ py::tuple combined_interval(const std::vector<double>& n, const std::vector<doub
                                          : fc::combined_interval(channels, level, stop_if_interrupted);
         } catch (const Interrupted&) {
         } catch (const std::exception& error) {
-            problem = error.what();
+            problem = fctools::model_message(error);
         }
     }
     interrupts.raise_if_signalled();
@@ -67,7 +68,7 @@ std::vector<double> combined_coverage(const std::vector<double>& b, const std::v
             for (const double m : mu) coverage.push_back(curve.at(m));
         } catch (const Interrupted&) {
         } catch (const std::exception& error) {
-            problem = error.what();
+            problem = fctools::model_message(error);
         }
     }
     interrupts.raise_if_signalled();

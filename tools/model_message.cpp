@@ -67,7 +67,10 @@ std::string shortest_numbers(std::string_view text) {
         const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
         std::string shortest;
         append_number(shortest, value);
-        const bool longer = read.ec == std::errc{} && significant_digits(number) > significant_digits(shortest);
+        // 1e+05 is as exact as 1e5, but not the text the tools write for it
+        const bool padded = number.find_first_of("eE") != std::string_view::npos && number.size() > shortest.size();
+        const bool longer =
+            read.ec == std::errc{} && (significant_digits(number) > significant_digits(shortest) || padded);
         out += longer ? std::string_view(shortest) : number;
         i += length;
     }

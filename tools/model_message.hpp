@@ -11,9 +11,10 @@
 
 namespace fctools {
 
-// Each number written with more digits than its double needs, rewritten in
-// the shortest text; texts in double quotes (a user's own) and numbers
-// already short (1e-6, 10000) are left as they are.
+// Each number written with more digits than its double needs, or with a
+// padded exponent (1e+05), rewritten in the shortest text; texts in double
+// quotes (a user's own) and numbers already short (1e-6, 10000) are left
+// as they are.
 std::string shortest_numbers(std::string_view text);
 
 // The refusal's what(), its numbers made shortest.

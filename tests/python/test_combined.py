@@ -42,7 +42,7 @@ def test_a_number_stands_for_every_channel():
     (dict(n=[1, 1, 1], b=[1, 1, -0.5]), ValueError, "channel 3: background -0.5 is negative"),
     (dict(n=[1, 1], b=[np.inf, 1]), ValueError, "channel 1: background inf is not a finite number"),
     (dict(n=[1, 1], b=1, w=[1, 0]), ValueError, "channel 2: yield 0.0 is not above 0"),
-    (dict(n=[1, 1], b=1, w=[1, 1e-9]), ValueError, "channel 2: yield 1e-09 outside 1e-06 to 1e+06"),
+    (dict(n=[1, 1], b=1, w=[1, 1e-9]), ValueError, "channel 2: yield 1e-9 outside 1e-6 to 1e6"),
     (dict(n=[1, 1], b=1, b_sigma=[0, -1]), ValueError, "channel 2: b_sigma -1.0 is negative"),
     (dict(n=[1, 1], b=1, w_sigma=np.nan), ValueError, "channel 1: w_sigma nan is not a finite number"),
     (dict(n=[1, np.nan], b=1), ValueError, "channel 2: count nan is not a finite number"),

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{{"1,1,1,-0.5,0"}, "", "channel 1: b_sigma \"-0.5\" is negative"},
                     Refusal{{"1,1,1,0,nan"}, "", "channel 1: w_sigma \"nan\" is not a finite number"},
                     Refusal{{"1,1", "200000,1"}, "", "channel 2: count \"200000\" is above 100000"},
-                    Refusal{{"1,1,1e-9"}, "", "channel 1: yield 1e-09 outside 1e-06 to 1e+06"},
+                    Refusal{{"1,1,1e-9"}, "", "channel 1: yield 1e-9 outside 1e-6 to 1e6"},
                     Refusal{{"-f", "-"}, "1 1\n# a note\n1 -1\n", "channel 2: background \"-1\" is negative"},
                     Refusal{{"-f", "-"}, "# nothing\n", "no channels"}));
 

@@ -54,6 +54,9 @@ TEST(NumberTexts, ModelMessagesGetTheShortestNumbers) {
         {"an unclosed \"0.10000000000000001", "an unclosed \"0.10000000000000001"},
         {"version 1.2.30000000000000004", "version 1.2.30000000000000004"},
         {"end 1e", "end 1e"},
+        {"background 1e+308 outside 0 to 1e+05", "background 1e308 outside 0 to 1e5"},
+        {"yield 1e-09 outside 1e-06 to 1e+06", "yield 1e-9 outside 1e-6 to 1e6"},
+        {"b 100000 outside 0 to 1e4", "b 100000 outside 0 to 1e4"},
         {"", ""},
     };
     for (const auto& [message, want] : cases) EXPECT_EQ(fctools::shortest_numbers(message), want) << message;

@@ -12,6 +12,7 @@
 #include "tools/decimal_number.hpp"
 #include "tools/fccombine/channel_reading.hpp"
 #include "tools/level_list.hpp"
+#include "tools/model_message.hpp"
 #include "tools/line_source.hpp"
 #include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
@@ -195,7 +196,7 @@ int answer_coverage(const CombineOptions& options, const std::vector<fc::Channel
             const fc::CombinedCoverage coverage(channels, level, top);
             for (const double mu : options.mu) rows.insert(rows.end(), {mu, level.cl, coverage.at(mu)});
         } catch (const std::exception& e) {
-            report_problem(e.what());
+            report_problem(model_message(e));
             return some_refused;
         }
     }
@@ -215,7 +216,7 @@ int answer(const CombineOptions& options, const std::vector<fc::Channel>& channe
                                                                       : fc::combined_interval(channels, level);
                 rows.insert(rows.end(), {level.cl, static_cast<double>(method), interval.lower, interval.upper, 1, 0, 0});
             } catch (const std::exception& e) {
-                report_problem(e.what());
+                report_problem(model_message(e));
                 return some_refused;
             }
         }
@@ -235,7 +236,7 @@ int main(int argc, char** argv) {
     try {
         fc::check_channels(channels.list);
     } catch (const std::domain_error& e) {
-        report_problem(e.what());
+        report_problem(model_message(e));
         return some_refused;
     }
     return answer(options, channels.list);
