@@ -6,18 +6,18 @@ another interpreter, or an instrumented one that cannot load.
 
 ctest sets NORVEX_SOURCE."""
 
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 import pytest
 
 
 def load_setup():
-    spec = importlib.util.spec_from_file_location("norvex_setup", os.path.join(os.environ["NORVEX_SOURCE"], "setup.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)  # not as __main__: setup() does not run
-    return module
+    # run under another name than __main__, so that setup() does not run
+    names = runpy.run_path(os.path.join(os.environ["NORVEX_SOURCE"], "setup.py"), run_name="norvex_setup")
+    return types.SimpleNamespace(**names)
 
 
 FITS = {"CMAKE_HOME_DIRECTORY:INTERNAL": None, "CMAKE_BUILD_TYPE:STRING": "Release", "NORVEX_PYTHON:BOOL": "ON",
