@@ -106,18 +106,25 @@ def csv_rows(inputs, indices, statistics, critical, errors):
 
 def write_whole(path, text: str):
     """The text as the file at path, or on standard output for none: a
-    file appears only complete (written beside it, then renamed)."""
+    file appears only complete (written beside it, then renamed over it;
+    through a link, over the file it names). A device or a named pipe is
+    written through: renaming over it would put a file in its place."""
     if path is None:
         sys.stdout.write(text)
         sys.stdout.flush()
         return
-    temporary = f"{path}.partial-{os.getpid()}"
+    target = os.path.realpath(path)
+    if os.path.exists(target) and not os.path.isfile(target):
+        with open(target, "w", encoding="utf-8") as file:
+            file.write(text)
+        return
+    temporary = f"{target}.partial-{os.getpid()}"
     try:
         with open(temporary, "w", encoding="utf-8") as file:
             file.write(text)
             file.flush()
             os.fsync(file.fileno())
-        os.replace(temporary, path)
+        os.replace(temporary, target)
     except BaseException:
         try:
             os.unlink(temporary)

@@ -4,6 +4,7 @@ message, exit status 1 and no output file."""
 
 import json
 import os
+import stat
 import subprocess
 
 import numpy as np
@@ -52,6 +53,27 @@ def test_shards_merged_equal_one_run_byte_for_byte_and_json_reads_as_npz(fcscan,
         amplitude, node, critical, spread, statistic, inside = line.split(",")
         assert inside == ("true" if float(statistic) <= float(critical) else "false")
         assert float(spread) >= 0
+
+
+def test_output_through_a_pipe_or_a_link_leaves_them_in_place(fcscan, tmp_path):
+    (tmp_path / "scan.json").write_text(json.dumps(dict(SETTINGS, amplitudes=[0.5])))
+    whole = run([fcscan, "scan.json"], tmp_path)
+    assert whole.returncode == 0, whole.stderr
+    # a named pipe is written through, not renamed over by a file
+    os.mkfifo(tmp_path / "pipe")
+    reader = subprocess.Popen(["cat", str(tmp_path / "pipe")], stdout=subprocess.PIPE, text=True)
+    piped = run([fcscan, "-o", "pipe", "scan.json"], tmp_path)
+    assert piped.returncode == 0, piped.stderr
+    assert reader.communicate(timeout=60)[0] == whole.stdout
+    assert stat.S_ISFIFO(os.lstat(tmp_path / "pipe").st_mode)
+    # a link keeps linking: the file it names takes the result
+    (tmp_path / "kept.csv").write_text("old\n")
+    os.symlink("kept.csv", tmp_path / "link.csv")
+    linked = run([fcscan, "-o", "link.csv", "scan.json"], tmp_path)
+    assert linked.returncode == 0, linked.stderr
+    assert os.path.islink(tmp_path / "link.csv")
+    assert (tmp_path / "kept.csv").read_text() == whole.stdout
+    assert sorted(os.listdir(tmp_path)) == ["kept.csv", "link.csv", "pipe", "scan.json"]
 
 
 def test_merge_refuses_parts_that_do_not_make_one_scan(fcscan, tmp_path):
