@@ -5,12 +5,15 @@ the scan counts the block done; the first line names the scan (a digest
 of everything its critical values depend on), so a checkpoint is never
 applied to another scan. A last line cut short by a kill is dropped.
 Values are kept as hexadecimal floats: read back, they are the same
-doubles."""
+doubles. Only a regular file (or a link to one) is a checkpoint: a
+device, a pipe or a directory would be read without end or replaced."""
 
 from __future__ import annotations
 
 import json
 import os
+import stat
+import tempfile
 
 import numpy as np
 
@@ -22,6 +25,24 @@ class Checkpoint:
         self.path = os.fspath(path)
         self.fingerprint = fingerprint
         self.points = points
+        self._refuse_unless_regular()
+
+    def _refuse_unless_regular(self):
+        try:
+            mode = os.stat(self.path).st_mode
+        except FileNotFoundError:
+            return
+        if not stat.S_ISREG(mode):
+            raise ValueError(f"checkpoint {self.path} is not a regular file: name a file, or a path where none is")
+
+    def _read(self):
+        """The file's text; opened without waiting, so that a pipe put in
+        its place since the check is refused rather than waited on."""
+        descriptor = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+        with open(descriptor, encoding="utf-8") as file:
+            if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+                raise ValueError(f"checkpoint {self.path} is not a regular file: name a file, or a path where none is")
+            return file.read()
 
     def load(self):
         """The finished blocks as (point indices, critical, critical_se).
@@ -29,8 +50,7 @@ class Checkpoint:
         belongs to another scan or is no checkpoint."""
         blocks = []
         try:
-            with open(self.path, encoding="utf-8") as file:
-                lines = file.read().split("\n")
+            lines = self._read().split("\n")
         except FileNotFoundError:
             self._rewrite([])
             return blocks
@@ -67,12 +87,19 @@ class Checkpoint:
     def _rewrite(self, records):
         """The header and these record lines, replacing the file at once."""
         header = json.dumps({"format": _FORMAT, "scan": self.fingerprint, "points": self.points})
-        temporary = self.path + ".partial"
-        with open(temporary, "w", encoding="utf-8") as file:
-            file.write("".join(line + "\n" for line in [header, *records]))
-            file.flush()
-            os.fsync(file.fileno())
-        os.replace(temporary, self.path)
+        # Through a link, the file it names is replaced, and the link kept.
+        target = os.path.realpath(self.path)
+        descriptor, temporary = tempfile.mkstemp(dir=os.path.dirname(target), prefix=os.path.basename(target) + ".",
+                                                 suffix=".partial")
+        try:
+            with open(descriptor, "w", encoding="utf-8") as file:
+                file.write("".join(line + "\n" for line in [header, *records]))
+                file.flush()
+                os.fsync(file.fileno())
+            os.replace(temporary, target)
+        except BaseException:
+            os.unlink(temporary)
+            raise
 
     def save(self, points, critical, critical_se):
         """Appends a finished block, on the disk when this returns."""

@@ -6,6 +6,7 @@ after a kill), and the refusals of bad input."""
 import json
 import os
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -160,6 +161,46 @@ def test_a_checkpoint_is_read_back_and_refused_for_another_scan(tmp_path):
     assert same_bits(np.delete(again.critical.reshape(-1), point), np.delete(first.critical.reshape(-1), point))
     with pytest.raises(ValueError, match="another scan"):
         norvex.fc_scan(GRID["F"], GRID["A"], [21, 35, 18, 30, 22], [0.0], toys=400, seed=1, checkpoint=checkpoint)
+
+
+def test_a_checkpoint_through_a_link_keeps_the_link_and_rewrites_the_file_it_names(tmp_path):
+    real = tmp_path / "real.checkpoint"
+    link = tmp_path / "link.checkpoint"
+    link.symlink_to(real)
+    first = grid_scan(checkpoint=link)
+    assert link.is_symlink() and real.is_file()
+    assert same_result(first, grid_scan(checkpoint=real))
+
+
+CHECKPOINT_ON = """if True:
+    import numpy as np, norvex, sys
+    try:
+        norvex.fc_scan(np.full((1, 2), 5.0), np.ones((1, 2)), [5, 6], [0.0], toys=100, checkpoint=sys.argv[1])
+    except ValueError as error:
+        print(error)
+"""
+
+
+@pytest.mark.parametrize("make", ["fifo", "device", "directory"])
+def test_a_checkpoint_that_is_no_regular_file_is_refused_and_left_as_it_was(tmp_path, make):
+    path = tmp_path / "odd.checkpoint"
+    if make == "fifo":
+        os.mkfifo(path)
+    elif make == "device":
+        path.symlink_to("/dev/null")
+    else:
+        path.mkdir()
+    # A pipe opened to be read waits for a writer: the child is given a bound.
+    done = subprocess.run([sys.executable, "-c", CHECKPOINT_ON, str(path)], capture_output=True, text=True,
+                          timeout=60)
+    assert "is not a regular file" in done.stdout, done.stdout + done.stderr
+    if make == "fifo":
+        assert stat.S_ISFIFO(os.lstat(path).st_mode)
+    elif make == "device":
+        assert path.is_symlink() and os.readlink(path) == "/dev/null"
+    else:
+        assert path.is_dir() and not any(path.iterdir())
+    assert not list(tmp_path.glob("*.partial"))
 
 
 @pytest.mark.parametrize("change, message", [
