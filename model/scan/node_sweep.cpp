@@ -13,8 +13,8 @@ namespace {
 // Newton's convergence is quadratic: from the least-squares start four
 // steps leave the last one below the tolerance for most nodes (five or
 // six give the same answers, no faster on the oscillation example); the
-// others go on alone, and the few that the clamped steps do not settle
-// are found by fit_node's safeguarded search.
+// others go on in lanes of their own, and the few that the clamped steps
+// do not settle are found by fit_node's safeguarded search.
 constexpr int newton_steps = 4;
 constexpr int more_steps = 30;
 constexpr double step_tolerance = 1e-9;
@@ -83,8 +83,11 @@ void newton_step(const Lanes& lanes, const double* n, std::size_t bins, double s
     }
 }
 
+// Half the deviance less its part that no node changes, sum_i n ln n - n:
+// sum_i mu - n ln mu, with no division (a division costs as much as the
+// rest of the term). The part left out is added to the least of them.
 FCSCAN_VECTOR_CLONES
-void deviances(const Lanes& lanes, const double* n, std::size_t bins, const double* s, double* deviance) {
+void node_deviances(const Lanes& lanes, const double* n, std::size_t bins, const double* s, double* deviance) {
     const std::size_t nodes = lanes.nodes;
     for (std::size_t k = 0; k < nodes; ++k) deviance[k] = 0;
     for (std::size_t i = 0; i < bins; ++i) {
@@ -97,30 +100,16 @@ void deviances(const Lanes& lanes, const double* n, std::size_t bins, const doub
         }
         for (std::size_t k = 0; k < nodes; ++k) {
             const double mu = f[k] + s[k] * a[k];
-            deviance[k] += mu - count + count * vector_log(count / mu);
+            deviance[k] += mu - count * vector_log(mu);
         }
     }
 }
 
-// The clamped Newton steps of one node, from s on; the node's deviance,
-// or NaN if the steps have not settled.
-double settled_deviance(const ScanModel& model, std::size_t node, const double* n, double s, double tolerance) {
-    const double* f = model.f_row(node);
-    const double* a = model.a_row(node);
-    for (int step = 0; step < more_steps; ++step) {
-        double gradient = 0, curvature = 0;
-        for (std::size_t i = 0; i < model.bins; ++i) {
-            const double inverse = 1 / (f[i] + s * a[i]);
-            const double ratio = n[i] * inverse;
-            gradient += a[i] - a[i] * ratio;
-            curvature += ratio * inverse * a[i] * a[i];
-        }
-        const double next = std::min(std::max(s - (curvature > 0 ? gradient / curvature : 0.0), 0.0), model.s_max);
-        const bool settled = std::fabs(next - s) <= tolerance;
-        s = next;
-        if (settled) return deviance_at(model, node, s, n);
-    }
-    return NAN;
+double shared_deviance(const double* n, std::size_t bins) {
+    double sum = 0;
+    for (std::size_t i = 0; i < bins; ++i)
+        if (n[i] > 0) sum += n[i] * vector_log(n[i]) - n[i];
+    return sum;
 }
 
 }  // namespace
@@ -142,7 +131,8 @@ NodeSweep::NodeSweep(const ScanModel& model)
       moved_(nodes_),
       gradient_(nodes_),
       curvature_(nodes_),
-      deviance_(nodes_) {
+      deviance_(nodes_),
+      unsettled_(nodes_) {
     for (std::size_t k = 0; k < nodes_; ++k) {
         for (std::size_t i = 0; i < model.bins; ++i) {
             f_[i * nodes_ + k] = model.f_row(k)[i];
@@ -152,24 +142,59 @@ NodeSweep::NodeSweep(const ScanModel& model)
     }
 }
 
+// The nodes whose last step still moved, gathered into lanes of their
+// own, take further steps together; after a fixed number of steps on the
+// whole set only a few are left (about a fifth with a strong signal), and
+// stepping all of them again would cost more than the gathering.
+void NodeSweep::settle_the_rest(const double* counts, double tolerance) {
+    const std::size_t bins = model_.bins;
+    rest_.clear();
+    for (std::size_t k = 0; k < nodes_; ++k)
+        if (moved_[k] > tolerance) rest_.push_back(k);
+    const std::size_t m = rest_.size();
+    if (m == 0) return;
+    rest_f_.resize(bins * m);
+    rest_a_.resize(bins * m);
+    rest_sum_a_.resize(m);
+    rest_s_.resize(m);
+    for (std::size_t j = 0; j < m; ++j) {
+        const std::size_t k = rest_[j];
+        for (std::size_t i = 0; i < bins; ++i) {
+            rest_f_[i * m + j] = f_[i * nodes_ + k];
+            rest_a_[i * m + j] = a_[i * nodes_ + k];
+        }
+        rest_sum_a_[j] = sum_a_[k];
+        rest_s_[j] = s_[k];
+    }
+    const Lanes lanes{m, rest_f_.data(), rest_a_.data()};
+    for (int step = 0; step < more_steps; ++step) {
+        newton_step(lanes, counts, bins, model_.s_max, rest_sum_a_.data(), rest_s_.data(), moved_.data(),
+                    gradient_.data(), curvature_.data());
+        if (*std::max_element(moved_.begin(), moved_.begin() + static_cast<std::ptrdiff_t>(m)) <= tolerance) break;
+    }
+    // moved_ now holds the gathered nodes' last steps: spread them back.
+    for (std::size_t j = m; j-- > 0;) {
+        s_[rest_[j]] = rest_s_[j];
+        unsettled_[j] = moved_[j] > tolerance;
+    }
+}
+
 double NodeSweep::least_deviance(const double* counts) {
     const Lanes lanes{nodes_, f_.data(), a_.data()};
     const std::size_t bins = model_.bins;
+    const double tolerance = step_tolerance * model_.s_max;
     start_amplitudes(lanes, counts, bins, model_.s_max, s_.data(), gradient_.data(), curvature_.data());
     for (int step = 0; step < newton_steps; ++step)
         newton_step(lanes, counts, bins, model_.s_max, sum_a_.data(), s_.data(), moved_.data(), gradient_.data(),
                     curvature_.data());
-    deviances(lanes, counts, bins, s_.data(), deviance_.data());
+    settle_the_rest(counts, tolerance);
+    node_deviances(lanes, counts, bins, s_.data(), deviance_.data());
     double least = INFINITY;
-    const double tolerance = step_tolerance * model_.s_max;
-    for (std::size_t k = 0; k < nodes_; ++k) {
-        double d = 2 * deviance_[k];
-        if (moved_[k] > tolerance) {
-            d = settled_deviance(model_, k, counts, s_[k], tolerance);
-            if (std::isnan(d)) d = fit_node(model_, k, counts).deviance;
-        }
-        least = std::min(least, d);
-    }
+    for (std::size_t k = 0; k < nodes_; ++k) least = std::min(least, deviance_[k]);
+    least = 2 * (least + shared_deviance(counts, bins));
+    // Those the steps did not settle: the safeguarded search.
+    for (std::size_t j = 0; j < rest_.size(); ++j)
+        if (unsettled_[j]) least = std::min(least, fit_node(model_, rest_[j], counts).deviance);
     return least;
 }
 
