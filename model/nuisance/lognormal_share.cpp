@@ -1,0 +1,142 @@
+#include "model/nuisance/lognormal_share.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// In z the integrand is e^g with
+//   g(z) = k (u + s z) - e^(u + s z) - ln k! - z^2 / 2 - ln sqrt(2 pi),
+// strictly concave (g'' = -s^2 e^(u + s z) - 1): one top z0, found by a
+// safeguarded Newton's method, and a width there, w = 1 / sqrt(-g''(z0)).
+// The trapezoid rule on the whole line converges exponentially for such an
+// entire integrand: for a Gaussian of sd w its error at step w is
+// 2 e^(-2 pi^2) (5e-9) and at step w / 2 e^(-8 pi^2). So the rule is taken
+// at step w from z0 out to where g is 46 below its top (past which a
+// concave g only falls), then again with the nodes halfway between; where
+// the two agree to 1e-7 the finer is within about the square of that.
+// Where they do not, the step is halved again. The nodes are placed about
+// the integrand's own top and width, so that a share far in the tail of
+// the pdf (a large k beside a small mean) keeps its relative digits.
+
+namespace fc::nuisance {
+
+namespace {
+
+constexpr double log_sqrt_2pi = 0.91893853320467274178;
+constexpr double negligible_log = 46;
+constexpr double agreement = 1e-7;
+constexpr int most_halvings = 8;
+// nodes on one side of a sweep; a concave g with g'' <= -1 falls by 46
+// within 10 of its top, so only a step far below the width reaches this
+constexpr long most_nodes = 1'000'000;
+
+// The root of g'(z) = s (k - e^(u + s z)) - z, decreasing in z.
+double top_of(double k, double u, double s) {
+    const auto slope = [&](double z) { return s * (k - std::exp(u + s * z)) - z; };
+    double hi = s * k;  // g'(s k) < 0
+    double lo = hi - 1;
+    for (double d = 1; slope(lo) <= 0; d *= 2) lo = hi - d;
+    double z = slope(hi) == 0 ? hi : 0.5 * (lo + hi);
+    for (int i = 0; i < 200 && hi - lo > 1e-13 * (1 + std::fabs(z)); ++i) {
+        const double l = std::exp(u + s * z);
+        const double f = s * (k - l) - z;
+        if (f > 0)
+            lo = z;
+        else if (f < 0)
+            hi = z;
+        else
+            return z;
+        const double newton = f / (s * s * l + 1);
+        const double next = z + newton;
+        z = next > lo && next < hi && std::isfinite(next) ? next : 0.5 * (lo + hi);
+        // only the nodes' centre: it need not be exact
+        if (std::fabs(newton) <= 1e-12 * (1 + std::fabs(z))) break;
+    }
+    return z;
+}
+
+std::optional<double> compute(Count n, double u, double s) {
+    const double k = static_cast<double>(n);
+    const double z0 = top_of(k, u, s);
+    const double l0 = std::exp(u + s * z0);
+    const double g0 = log_poisson(n, l0) - 0.5 * z0 * z0 - log_sqrt_2pi;
+    if (!std::isfinite(g0)) return g0 == -std::numeric_limits<double>::infinity() ? std::optional(g0) : std::nullopt;
+    // g(z0 + d) - g(z0), each part written from z0 so nothing large cancels
+    const auto rise = [&](double d) { return k * s * d - l0 * std::expm1(s * d) - d * (z0 + 0.5 * d); };
+    // the sum of e^rise over nodes (j + offset) step, j in Z
+    bool too_many = false;
+    const auto sweep = [&](double step, double offset) {
+        double sum = 0;
+        for (long j = 0;; ++j) {
+            const double r = rise((static_cast<double>(j) + offset) * step);
+            if (r < -negligible_log) break;
+            if (j > most_nodes) {
+                too_many = true;
+                break;
+            }
+            sum += std::exp(r);
+        }
+        for (long j = -1;; --j) {
+            const double r = rise((static_cast<double>(j) + offset) * step);
+            if (r < -negligible_log) break;
+            if (-j > most_nodes) {
+                too_many = true;
+                break;
+            }
+            sum += std::exp(r);
+        }
+        return sum;
+    };
+    double step = 1 / std::sqrt(1 + s * s * l0);
+    double sum = sweep(step, 0);
+    double coarse = step * sum;
+    for (int i = 0; i < most_halvings; ++i) {
+        sum += sweep(step, 0.5);
+        step *= 0.5;
+        const double fine = step * sum;
+        if (too_many || !(fine > 0)) return std::nullopt;
+        if (std::fabs(fine - coarse) <= agreement * fine) return g0 + std::log(fine);
+        coarse = fine;
+    }
+    return std::nullopt;
+}
+
+// The terms of the last few (u, s) asked for, k = 0, 1, ... in turn (NaN
+// where the rule gave up); the least recently used is replaced.
+struct Kept {
+    double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
+    std::vector<double> logs;
+    unsigned long used = 0;
+};
+
+constexpr std::size_t kept_terms = 4;
+constexpr std::size_t longest_kept = 100'000;
+
+}  // namespace
+
+std::optional<double> log_lognormal_share(Count k, double u, double s) {
+    thread_local std::array<Kept, kept_terms> kept;
+    thread_local unsigned long clock = 0;
+    Kept* slot = nullptr;
+    for (Kept& entry : kept)
+        if (entry.u == u && entry.s == s) slot = &entry;
+    if (!slot) {
+        slot = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        *slot = Kept{u, s, {}, 0};
+    }
+    slot->used = ++clock;
+    const auto index = static_cast<std::size_t>(k);
+    if (index < slot->logs.size()) {
+        const double v = slot->logs[index];
+        if (std::isnan(v)) return std::nullopt;
+        return v;
+    }
+    const auto v = compute(k, u, s);
+    if (index == slot->logs.size() && index < longest_kept)
+        slot->logs.push_back(v ? *v : std::numeric_limits<double>::quiet_NaN());
+    return v;
+}
+
+}  // namespace fc::nuisance
