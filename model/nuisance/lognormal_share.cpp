@@ -31,6 +31,8 @@ constexpr int most_halvings = 8;
 // nodes on one side of a sweep; a concave g with g'' <= -1 falls by 46
 // within 10 of its top, so only a step far below the width reaches this
 constexpr long most_nodes = 1'000'000;
+// past this many shared nodes each count's own rule is the cheaper
+constexpr double most_shared_nodes = 4000;
 
 // The root of g'(z) = s (k - e^(u + s z)) - z, decreasing in z.
 double top_of(double k, double u, double s) {
@@ -103,8 +105,68 @@ std::optional<double> compute(Count n, double u, double s) {
     return std::nullopt;
 }
 
-// The terms of the last few (u, s) asked for, k = 0, 1, ... in turn (NaN
-// where the rule gave up); the least recently used is replaced.
+// Every k = 0..top on one set of nodes z = z_c + j h, each node's
+// probabilities by the recurrence P(k | l) = P(k - 1 | l) l / k in k: one
+// exponential a node, not one per node and count. g_k'' <= -1 everywhere,
+// and g_k'' <= -(1 + s^2 l) right of its top, where l rises; the tops
+// z0_k rise with k. So from z0_0 - 9.6 to z0_top + 9.6 w_0 every g_k falls
+// 46 below its top at both ends, and a step of half the narrowest width,
+// w_top, is the rule above or finer for each. Each k is checked as there,
+// against the even nodes alone; those that fail (or whose terms leave the
+// double range) are left empty, for the rule about their own top.
+std::vector<double> on_shared_nodes(Count top, double u, double s) {
+    const double k_top = static_cast<double>(top);
+    const double z_low = top_of(0, u, s), z_high = top_of(k_top, u, s);
+    const double w_low = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_low));
+    const double w_high = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_high));
+    const double reach = std::sqrt(2 * negligible_log);
+    const double lo = z_low - reach, hi = z_high + reach * w_low, h = 0.5 * w_high;
+    const double nodes = std::ceil((hi - lo) / h) + 1;
+    std::vector<double> logs(static_cast<std::size_t>(top) + 1, std::numeric_limits<double>::quiet_NaN());
+    if (!(nodes <= most_shared_nodes)) return logs;
+    const auto count = static_cast<std::size_t>(nodes);
+    // term[j] = P(k | l_j) phi(z_j) for the k at hand; ln of it at k = 0
+    std::vector<double> term(count), lambda(count), log_lambda(count), log_first(count);
+    std::vector<std::size_t> lost;  // nodes whose first term leaves the double range
+    for (std::size_t j = 0; j < count; ++j) {
+        const double z = lo + static_cast<double>(j) * h;
+        log_lambda[j] = u + s * z;
+        lambda[j] = std::exp(log_lambda[j]);
+        log_first[j] = -lambda[j] - 0.5 * z * z - log_sqrt_2pi;
+        if (log_first[j] < -700) {
+            lost.push_back(j);
+            term[j] = 0;
+        } else {
+            term[j] = std::exp(log_first[j]);
+        }
+    }
+    for (Count k = 0; k <= top; ++k) {
+        const double kd = static_cast<double>(k);
+        if (k > 0) {
+            const double inverse = 1 / kd;
+            for (std::size_t j = 0; j < count; ++j) term[j] *= lambda[j] * inverse;
+        }
+        double all = 0, even = 0, largest = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            all += term[j];
+            largest = std::max(largest, term[j]);
+            if (j % 2 == 0) even += term[j];
+        }
+        const double fine = h * all, coarse = 2 * h * even;
+        // terms far below 1e-280 have lost their digits to underflow
+        if (!(largest >= 1e-280) || !(std::fabs(fine - coarse) <= agreement * fine)) continue;
+        if (!lost.empty()) {
+            const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1);
+            if (std::any_of(lost.begin(), lost.end(), [&](std::size_t j) { return log_first[j] + kd * log_lambda[j] > floor; }))
+                continue;
+        }
+        logs[static_cast<std::size_t>(k)] = std::log(fine);
+    }
+    return logs;
+}
+
+// The terms of the last few (u, s) asked for, k = 0, 1, ... (NaN where
+// no rule could show its digits); the least recently used is replaced.
 struct Kept {
     double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
     std::vector<double> logs;
@@ -112,11 +174,12 @@ struct Kept {
 };
 
 constexpr std::size_t kept_terms = 4;
-constexpr std::size_t longest_kept = 100'000;
 
 }  // namespace
 
-std::optional<double> log_lognormal_share(Count k, double u, double s) {
+std::optional<double> log_lognormal_share(Count k, double u, double s) { return compute(k, u, s); }
+
+std::vector<double> log_lognormal_shares(Count top, double u, double s) {
     thread_local std::array<Kept, kept_terms> kept;
     thread_local unsigned long clock = 0;
     Kept* slot = nullptr;
@@ -127,16 +190,18 @@ std::optional<double> log_lognormal_share(Count k, double u, double s) {
         *slot = Kept{u, s, {}, 0};
     }
     slot->used = ++clock;
-    const auto index = static_cast<std::size_t>(k);
-    if (index < slot->logs.size()) {
-        const double v = slot->logs[index];
-        if (std::isnan(v)) return std::nullopt;
-        return v;
+    const auto wanted = static_cast<std::size_t>(top) + 1;
+    if (slot->logs.size() < wanted) {
+        std::vector<double> logs = on_shared_nodes(top, u, s);
+        for (std::size_t k = 0; k < wanted; ++k) {
+            if (k < slot->logs.size()) logs[k] = slot->logs[k];
+            if (!std::isnan(logs[k])) continue;
+            const auto v = compute(static_cast<Count>(k), u, s);
+            logs[k] = v ? *v : std::numeric_limits<double>::quiet_NaN();
+        }
+        slot->logs = std::move(logs);
     }
-    const auto v = compute(k, u, s);
-    if (index == slot->logs.size() && index < longest_kept)
-        slot->logs.push_back(v ? *v : std::numeric_limits<double>::quiet_NaN());
-    return v;
+    return {slot->logs.begin(), slot->logs.begin() + static_cast<std::ptrdiff_t>(wanted)};
 }
 
 }  // namespace fc::nuisance

@@ -46,6 +46,7 @@ Share::Share(const Term& term, Count reach) {
         way_ = Way::lognormal;
         log_median_ = term.log_scale + term.m;
         s_ = term.s;
+        logs_ = log_lognormal_shares(std::max<Count>(reach, 1), log_median_, s_);
         return;
     }
     const double m = term.m;
@@ -137,7 +138,9 @@ bool Share::backward(Count k, double* log_p) {
 
 // No recurrence in k: each term is its own integral (lognormal_share.cpp).
 bool Share::lognormal(Count k, double* log_p) {
-    const auto v = log_lognormal_share(k, log_median_, s_);
+    const auto index = static_cast<std::size_t>(k);
+    const auto v = index < logs_.size() ? (std::isnan(logs_[index]) ? std::nullopt : std::optional(logs_[index]))
+                                        : log_lognormal_share(k, log_median_, s_);
     if (!v) {
         way_ = Way::none;
         return false;

@@ -34,6 +34,7 @@ private:
     double value_ = 0, log_value_ = 0;  // fixed
     double m1_ = 0, s_ = 0, tau_ = 0;  // m' = m - s^2, s, tau = -m'/s
     double log_median_ = 0;            // log-normal: ln X = log_median + s Z
+    std::vector<double> logs_;         // log-normal: the terms up to the reach
     double log_zero_ = 0;            // ln E[P(0 | X)]
     double before_ = 0, last_ = 0, scale_ = 0;  // forward: two terms, ln of their divisor
     std::vector<double> ratios_;     // backward: ratios[k] = term k / term k - 1
