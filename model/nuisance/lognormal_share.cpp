@@ -51,10 +51,11 @@ double top_of(double k, double u, double s) {
         else
             return z;
         const double newton = f / (s * s * l + 1);
+        // only the nodes' centre: it need not be exact (and a step this
+        // small may land on an end of the bracket)
+        if (std::fabs(newton) <= 1e-12 * (1 + std::fabs(z))) return z + newton;
         const double next = z + newton;
         z = next > lo && next < hi && std::isfinite(next) ? next : 0.5 * (lo + hi);
-        // only the nodes' centre: it need not be exact
-        if (std::fabs(newton) <= 1e-12 * (1 + std::fabs(z))) break;
     }
     return z;
 }
@@ -123,7 +124,7 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
     const double lo = z_low - reach, hi = z_high + reach * w_low, h = 0.5 * w_high;
     const double nodes = std::ceil((hi - lo) / h) + 1;
     std::vector<double> logs(static_cast<std::size_t>(top) + 1, std::numeric_limits<double>::quiet_NaN());
-    if (!(nodes <= most_shared_nodes)) return logs;
+    if (!(nodes <= most_shared_nodes) || !(hi > lo) || !(h > 0)) return logs;
     const auto count = static_cast<std::size_t>(nodes);
     // term[j] = P(k | l_j) phi(z_j) for the k at hand; ln of it at k = 0
     std::vector<double> term(count), lambda(count), log_lambda(count), log_first(count);
