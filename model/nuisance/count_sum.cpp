@@ -18,6 +18,10 @@ namespace {
 
 // Past this count the sum's n logarithms cost more than the quadrature.
 constexpr Count largest_count_summed = 400;
+// Log-normal shares cost a multiply a node and count, against a rule of
+// hundreds of nodes for each q by quadrature; a wide background's heavy
+// tail sends the walk to counts in the thousands.
+constexpr Count largest_lognormal_count_summed = 4000;
 
 // A tail stops where the rest is below this part of it; and no share is
 // followed past this many terms.
@@ -108,8 +112,10 @@ Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
 constexpr double smallest_lognormal_side = 1e-3;
 
 bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
+    if (nuisance.pdf == NuisancePdf::lognormal)
+        return largest <= largest_lognormal_count_summed &&
+               (!level || std::min(level->cl, level->alpha) >= smallest_lognormal_side);
     if (largest > largest_count_summed) return false;
-    if (nuisance.pdf == NuisancePdf::lognormal) return !level || std::min(level->cl, level->alpha) >= smallest_lognormal_side;
     // the probabilities are summed from doubles that underflow below 1e-308
     return !level || std::min(level->cl, level->alpha) > 1e-200;
 }

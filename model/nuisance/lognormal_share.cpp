@@ -31,13 +31,19 @@ constexpr int most_halvings = 8;
 // nodes on one side of a sweep; a concave g with g'' <= -1 falls by 46
 // within 10 of its top, so only a step far below the width reaches this
 constexpr long most_nodes = 1'000'000;
-// past this many shared nodes each count's own rule is the cheaper
+// A block of counts is halved until its nodes are this few (a multiply a
+// node and count); a single count needing more than the most is left to
+// its own rule.
+constexpr double most_block_nodes = 256;
 constexpr double most_shared_nodes = 4000;
 
-// The root of g'(z) = s (k - e^(u + s z)) - z, decreasing in z.
+// The root of g'(z) = s (k - e^(u + s z)) - z, decreasing in z. Above it
+// lies s k, and, where the root is positive, e^(u + s z) < k there, so
+// (ln k - u) / s too. Newton's steps where e^(u + s z) is huge move by
+// only 1 / s: while the bracket is wide every other step halves it.
 double top_of(double k, double u, double s) {
     const auto slope = [&](double z) { return s * (k - std::exp(u + s * z)) - z; };
-    double hi = s * k;  // g'(s k) < 0
+    double hi = std::min(s * k, std::max(0.0, (std::log(std::max(k, 1.0)) - u) / s));
     double lo = hi - 1;
     for (double d = 1; slope(lo) <= 0; d *= 2) lo = hi - d;
     double z = slope(hi) == 0 ? hi : 0.5 * (lo + hi);
@@ -55,7 +61,8 @@ double top_of(double k, double u, double s) {
         // small may land on an end of the bracket)
         if (std::fabs(newton) <= 1e-12 * (1 + std::fabs(z))) return z + newton;
         const double next = z + newton;
-        z = next > lo && next < hi && std::isfinite(next) ? next : 0.5 * (lo + hi);
+        const bool wide = i % 2 == 1 && hi - lo > 1;
+        z = !wide && next > lo && next < hi && std::isfinite(next) ? next : 0.5 * (lo + hi);
     }
     return z;
 }
@@ -106,34 +113,43 @@ std::optional<double> compute(Count n, double u, double s) {
     return std::nullopt;
 }
 
-// Every k = 0..top on one set of nodes z = z_c + j h, each node's
+// The counts first..last on one set of nodes z = lo + j h, each node's
 // probabilities by the recurrence P(k | l) = P(k - 1 | l) l / k in k: one
 // exponential a node, not one per node and count. g_k'' <= -1 everywhere,
 // and g_k'' <= -(1 + s^2 l) right of its top, where l rises; the tops
-// z0_k rise with k. So from z0_0 - 9.6 to z0_top + 9.6 w_0 every g_k falls
-// 46 below its top at both ends, and a step of half the narrowest width,
-// w_top, is the rule above or finer for each. Each k is checked as there,
-// against the even nodes alone; those that fail (or whose terms leave the
-// double range) are left empty, for the rule about their own top.
-std::vector<double> on_shared_nodes(Count top, double u, double s) {
-    const double k_top = static_cast<double>(top);
-    const double z_low = top_of(0, u, s), z_high = top_of(k_top, u, s);
+// z0_k rise with k. So from z0_first - 9.6 to z0_last + 9.6 w_first every
+// g_k falls 46 below its top at both ends, and a step of half the
+// narrowest width, w_last, is the rule above or finer for each. Each k is
+// checked as there, against the even nodes alone; those that fail (or
+// whose terms leave the double range) are left NaN, for the rule about
+// their own top.
+struct Block {
+    double lo, hi, h;
+    double nodes() const { return hi > lo && h > 0 ? std::ceil((hi - lo) / h) + 1 : INFINITY; }
+};
+
+Block block_of(Count first, Count last, double u, double s) {
+    const double z_low = top_of(static_cast<double>(first), u, s), z_high = top_of(static_cast<double>(last), u, s);
     const double w_low = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_low));
     const double w_high = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_high));
     const double reach = std::sqrt(2 * negligible_log);
-    const double lo = z_low - reach, hi = z_high + reach * w_low, h = 0.5 * w_high;
-    const double nodes = std::ceil((hi - lo) / h) + 1;
-    std::vector<double> logs(static_cast<std::size_t>(top) + 1, std::numeric_limits<double>::quiet_NaN());
-    if (!(nodes <= most_shared_nodes) || !(hi > lo) || !(h > 0)) return logs;
-    const auto count = static_cast<std::size_t>(nodes);
-    // term[j] = P(k | l_j) phi(z_j) for the k at hand; ln of it at k = 0
+    return {z_low - reach, z_high + reach * w_low, 0.5 * w_high};
+}
+
+void on_shared_nodes(Count first, Count last, const Block& block, double u, double s, std::vector<double>& logs) {
+    const auto count = static_cast<std::size_t>(block.nodes());
+    const double h = block.h;
+    // term[j] = P(k | l_j) phi(z_j) for the k at hand; ln of it at k = first
     std::vector<double> term(count), lambda(count), log_lambda(count), log_first(count);
     std::vector<std::size_t> lost;  // nodes whose first term leaves the double range
+    const double k_first = static_cast<double>(first);
+    const double log_factorial_first = std::lgamma(k_first + 1);
     for (std::size_t j = 0; j < count; ++j) {
-        const double z = lo + static_cast<double>(j) * h;
+        const double z = block.lo + static_cast<double>(j) * h;
         log_lambda[j] = u + s * z;
         lambda[j] = std::exp(log_lambda[j]);
-        log_first[j] = -lambda[j] - 0.5 * z * z - log_sqrt_2pi;
+        // from half the deviance: k ln l, l and ln k! run to thousands
+        log_first[j] = log_poisson(first, lambda[j]) - 0.5 * z * z - log_sqrt_2pi;
         if (log_first[j] < -700) {
             lost.push_back(j);
             term[j] = 0;
@@ -141,9 +157,9 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
             term[j] = std::exp(log_first[j]);
         }
     }
-    for (Count k = 0; k <= top; ++k) {
+    for (Count k = first; k <= last; ++k) {
         const double kd = static_cast<double>(k);
-        if (k > 0) {
+        if (k > first) {
             const double inverse = 1 / kd;
             for (std::size_t j = 0; j < count; ++j) term[j] *= lambda[j] * inverse;
         }
@@ -157,11 +173,28 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
         // terms far below 1e-280 have lost their digits to underflow
         if (!(largest >= 1e-280) || !(std::fabs(fine - coarse) <= agreement * fine)) continue;
         if (!lost.empty()) {
-            const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1);
-            if (std::any_of(lost.begin(), lost.end(), [&](std::size_t j) { return log_first[j] + kd * log_lambda[j] > floor; }))
+            const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1) - log_factorial_first;
+            if (std::any_of(lost.begin(), lost.end(),
+                            [&](std::size_t j) { return log_first[j] + (kd - k_first) * log_lambda[j] > floor; }))
                 continue;
         }
         logs[static_cast<std::size_t>(k)] = std::log(fine);
+    }
+}
+
+// Every k = 0..top, in blocks of counts each on its own nodes, a block no
+// longer than keeps its nodes few.
+std::vector<double> on_shared_nodes(Count top, double u, double s) {
+    std::vector<double> logs(static_cast<std::size_t>(top) + 1, std::numeric_limits<double>::quiet_NaN());
+    for (Count first = 0; first <= top;) {
+        Count last = top;
+        Block block = block_of(first, last, u, s);
+        while (!(block.nodes() <= most_block_nodes) && last > first) {
+            last = first + (last - first) / 2;
+            block = block_of(first, last, u, s);
+        }
+        if (block.nodes() <= most_shared_nodes) on_shared_nodes(first, last, block, u, s, logs);
+        first = last + 1;
     }
     return logs;
 }
