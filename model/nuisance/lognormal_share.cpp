@@ -117,8 +117,8 @@ std::optional<double> compute(Count n, double u, double s) {
 // probabilities by the recurrence P(k | l) = P(k - 1 | l) l / k in k: one
 // exponential a node, not one per node and count. g_k'' <= -1 everywhere,
 // and g_k'' <= -(1 + s^2 l) right of its top, where l rises; the tops
-// z0_k rise with k. So from z0_first - 9.6 to z0_last + 9.6 w_first every
-// g_k falls 46 below its top at both ends, and a step of half the
+// z0_k rise with k. So from z0_first less its reach (below) to z0_last
+// plus it every g_k falls 46 below its top at both ends, and a step of half the
 // narrowest width, w_last, is the rule above or finer for each. Each k is
 // checked as there, against the even nodes alone; those that fail (or
 // whose terms leave the double range) are left NaN, for the rule about
@@ -128,12 +128,28 @@ struct Block {
     double nodes() const { return hi > lo && h > 0 ? std::ceil((hi - lo) / h) + 1 : INFINITY; }
 };
 
+// How far from its top g falls by 46: -g'' at z0 + t is s^2 l0 e^(s t) + 1,
+// so at z0 + d (d > 0 right, < 0 left) g lies l0 (e^(s d) - 1 - s d) +
+// d^2 / 2 below its top, which grows with |d| and with l0. By d^2 / 2
+// alone the fall is past 46 within 9.6.
+double reach(double l0, double s, double side) {
+    const auto fall = [&](double d) { return l0 * (std::expm1(side * s * d) - side * s * d) + 0.5 * d * d; };
+    double lo = 0, hi = std::sqrt(2 * negligible_log);
+    for (int i = 0; i < 30; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (fall(mid) < negligible_log ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+// The lowest count's top has the largest reach on either side (a larger
+// l0 falls faster), and every top lies between the lowest's and the
+// highest's.
 Block block_of(Count first, Count last, double u, double s) {
     const double z_low = top_of(static_cast<double>(first), u, s), z_high = top_of(static_cast<double>(last), u, s);
-    const double w_low = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_low));
+    const double l_low = std::exp(u + s * z_low);
     const double w_high = 1 / std::sqrt(1 + s * s * std::exp(u + s * z_high));
-    const double reach = std::sqrt(2 * negligible_log);
-    return {z_low - reach, z_high + reach * w_low, 0.5 * w_high};
+    return {z_low - reach(l_low, s, -1), z_high + reach(l_low, s, 1), 0.5 * w_high};
 }
 
 void on_shared_nodes(Count first, Count last, const Block& block, double u, double s, std::vector<double>& logs) {
