@@ -134,8 +134,9 @@ struct Block {
 // alone the fall is past 46 within 9.6.
 double reach(double l0, double s, double side) {
     const auto fall = [&](double d) { return l0 * (std::expm1(side * s * d) - side * s * d) + 0.5 * d * d; };
+    // to 9.6 / 2^10: the upper end of the bracket, never short
     double lo = 0, hi = std::sqrt(2 * negligible_log);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const double mid = 0.5 * (lo + hi);
         (fall(mid) < negligible_log ? lo : hi) = mid;
     }
