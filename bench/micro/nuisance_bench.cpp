@@ -1,45 +1,85 @@
 // The nuisance model's speed: one interval with sigma_b = 0.25 b and
-// sigma_eff = 0.1 (the goal: 5 ms), and the 21 x 21 table of n0 = 0..20
-// and b = 0..10 at 90 % with both uncertainties (the goal: 3 s on one core).
+// sigma_eff = 0.1 (the goal: 5 ms for Gaussian terms, 10 ms for
+// log-normal ones), and the 21 x 21 table of n0 = 0..20 and b = 0..10 at
+// 90 % with both uncertainties (the goal: 3 s on one core). A log-normal
+// background needs b > 0: its table's first column is b = 0 with the
+// efficiency's spread alone.
 
 #include "model/nuisance/nuisance.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
-fc::Nuisance both_uncertain(double b) {
+fc::Nuisance both_uncertain(double b, fc::NuisancePdf pdf = fc::NuisancePdf::gauss) {
     fc::Nuisance u;
     u.b = b;
     u.b_sigma = 0.25 * b;
     u.eff_sigma = 0.1;
+    u.pdf = pdf;
     return u;
 }
 
 // Each call's efficiency differs in its last digits, so that none reuses
 // the denominators an earlier one found: one interval as a user's first.
-void nuisance_interval(benchmark::State& state) {
+void nuisance_interval(benchmark::State& state, fc::NuisancePdf pdf) {
     const auto n0 = state.range(0);
     const double b = static_cast<double>(state.range(1));
     const fc::Level level = fc::level_with_content(0.9);
-    fc::Nuisance u = both_uncertain(b);
+    fc::Nuisance u = both_uncertain(b, pdf);
     for (auto _ : state) {
         u.eff = std::nextafter(u.eff, 2.0);
         benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
     }
 }
-BENCHMARK(nuisance_interval)->Args({0, 0})->Args({3, 1})->Args({5, 3})->Args({10, 5})->Args({20, 10})
+BENCHMARK_CAPTURE(nuisance_interval, gauss, fc::NuisancePdf::gauss)->Args({0, 0})->Args({3, 1})->Args({5, 3})->Args({10, 5})->Args({20, 10})
     ->Unit(benchmark::kMillisecond);
 
-void nuisance_table(benchmark::State& state) {
+BENCHMARK_CAPTURE(nuisance_interval, lognormal, fc::NuisancePdf::lognormal)->Args({0, 0})->Args({3, 1})->Args({5, 3})
+    ->Args({10, 5})->Args({20, 10})->Unit(benchmark::kMillisecond);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// Each call as a first one, as above: the worst of the table's intervals,
+// in CPU time.
+void nuisance_interval_worst(benchmark::State& state, fc::NuisancePdf pdf) {
+    const fc::Level level = fc::level_with_content(0.9);
+    double worst = 0, sum = 0;
+    int count = 0;
+    for (auto _ : state)
+        for (int i = 0; i <= 20; ++i)
+            for (std::int64_t n0 = 0; n0 <= 20; ++n0) {
+                fc::Nuisance u = both_uncertain(0.5 * i, pdf);
+                u.eff = 1 + 1e-9 * (count + 1);
+                const double start = thread_cpu_ms();
+                benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
+                const double ms = thread_cpu_ms() - start;
+                worst = std::max(worst, ms);
+                sum += ms;
+                ++count;
+            }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = sum / count;
+}
+BENCHMARK_CAPTURE(nuisance_interval_worst, gauss, fc::NuisancePdf::gauss)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(nuisance_interval_worst, lognormal, fc::NuisancePdf::lognormal)->Unit(benchmark::kSecond)->Iterations(1);
+
+void nuisance_table(benchmark::State& state, fc::NuisancePdf pdf) {
     const fc::Level level = fc::level_with_content(0.9);
     for (auto _ : state)
         for (int i = 0; i <= 20; ++i)
             for (std::int64_t n0 = 0; n0 <= 20; ++n0)
-                benchmark::DoNotOptimize(fc::poisson_interval(n0, both_uncertain(0.5 * i), level));
+                benchmark::DoNotOptimize(fc::poisson_interval(n0, both_uncertain(0.5 * i, pdf), level));
 }
-BENCHMARK(nuisance_table)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(nuisance_table, gauss, fc::NuisancePdf::gauss)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(nuisance_table, lognormal, fc::NuisancePdf::lognormal)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

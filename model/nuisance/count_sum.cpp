@@ -18,6 +18,10 @@ namespace {
 
 // Past this count the sum's n logarithms cost more than the quadrature.
 constexpr Count largest_count_summed = 400;
+// Log-normal shares cost a multiply a node and count, against a rule of
+// hundreds of nodes for each q by quadrature; a wide background's heavy
+// tail sends the walk to counts in the thousands.
+constexpr Count largest_lognormal_count_summed = 4000;
 
 // A tail stops where the rest is below this part of it; and no share is
 // followed past this many terms.
@@ -101,8 +105,17 @@ Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
             ShareTable(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n, with_tail)};
 }
 
+// A log-normal share has no tail bound (its pdf's is heavier than any
+// exponential, so the probabilities are not log-concave): its upper tail
+// is taken as 1 less the rest, which keeps 1e-12 of a level's smaller side
+// only down to this.
+constexpr double smallest_lognormal_side = 1e-3;
+
 bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
-    if (nuisance.pdf != NuisancePdf::gauss || largest > largest_count_summed) return false;
+    if (nuisance.pdf == NuisancePdf::lognormal)
+        return largest <= largest_lognormal_count_summed &&
+               (!level || std::min(level->cl, level->alpha) >= smallest_lognormal_side);
+    if (largest > largest_count_summed) return false;
     // the probabilities are summed from doubles that underflow below 1e-308
     return !level || std::min(level->cl, level->alpha) > 1e-200;
 }
@@ -179,7 +192,7 @@ std::optional<double> membership_margin_by_sum(Count a, Count c, double mu, cons
     if (!below.taken()) return std::nullopt;
     const double at_most_a = count_between(0, a, below);
     const double under_c = count_between(0, c - 1, below);
-    if (under_c <= 0.5) return at_most_a + (1 - under_c) - level.alpha;
+    if (under_c <= 0.5 || nuisance.pdf == NuisancePdf::lognormal) return at_most_a + (1 - under_c) - level.alpha;
     const Shares tails = shares(c, mu, nuisance, true);
     if (!tails.taken()) return std::nullopt;
     return at_most_a + count_at_least(c, tails) - level.alpha;

@@ -5,8 +5,9 @@
 // A Poisson count of lambda = eff' mu + b' is the sum of two independent
 // counts, of means eff' mu and b', so
 //   q(n | mu) = sum over k of E[P(k | eff' mu)] E[P(n - k | b')],
-// and each factor has a closed-form recurrence in k. Internal to the
-// model.
+// and each factor has a closed-form recurrence in k (Gaussian terms) or
+// an integral on nodes set by its own top (log-normal terms). Internal to
+// the model.
 
 #include "model/nuisance/model.hpp"
 
@@ -16,9 +17,9 @@
 
 namespace fc::nuisance {
 
-// ln q(n | mu) by the sum, or nothing where it is not taken: a log-normal
-// pdf, a count past the size at which quadrature is the cheaper, or a
-// spread whose recurrence would lose digits (see the source).
+// ln q(n | mu) by the sum, or nothing where it is not taken: a count past
+// the size at which quadrature is the cheaper, or a share that cannot be
+// had to the model's accuracy (see the sources).
 std::optional<double> log_probability_by_sum(Count n, double mu, const Nuisance& nuisance);
 
 // ln q(n | mu) and ln q(m | mu) together, for the price of the larger.

@@ -95,7 +95,7 @@ Term term_of(const Spread& spread, double scale) {
     if (spread.pdf == NuisancePdf::lognormal && s <= negligible_spread * m) return {false, m, 0, 0};
     if (spread.pdf == NuisancePdf::lognormal) {
         const LogSpread log = log_spread(spread.mean, spread.sigma);
-        return {true, 0, log.mean, log.sigma};
+        return {true, 0, log.mean, log.sigma, true, std::log(scale)};
     }
     if (s <= negligible_spread * std::fabs(m) || s < negligible_scale) return {false, truncated_mean(m, s), 0, 0};
     return {true, 0, m, s};

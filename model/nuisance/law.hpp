@@ -61,10 +61,13 @@ double log_normal_between(double lo, double hi, double width);
 // background): fixed at `value`, or spread with m and s the mean and sd
 // of a Gaussian, or of ln of the quantity for a log-normal. A Gaussian
 // spread too narrow to move a Poisson probability is fixed at its mean.
+// A log-normal term is scale e^(m + s Z), Z standard normal.
 struct Term {
     bool spread;
     double value;
     double m, s;
+    bool lognormal = false;
+    double log_scale = 0;
 };
 Term term_of(const Spread& spread, double scale);
 

@@ -1,5 +1,7 @@
 #include "model/nuisance/share.hpp"
 
+#include "model/nuisance/lognormal_share.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,13 @@ Share::Share(const Term& term, Count reach) {
         value_ = term.value;
         return;
     }
+    if (term.lognormal) {
+        way_ = Way::lognormal;
+        log_median_ = term.log_scale + term.m;
+        s_ = term.s;
+        logs_ = log_lognormal_shares(std::max<Count>(reach, 1), log_median_, s_);
+        return;
+    }
     const double m = term.m;
     s_ = term.s;
     m1_ = m - s_ * s_;
@@ -63,6 +72,8 @@ bool Share::next(double* log_p) {
             return forward(k, log_p);
         case Way::backward:
             return backward(k, log_p);
+        case Way::lognormal:
+            return lognormal(k, log_p);
         default:
             return false;
     }
@@ -122,6 +133,19 @@ bool Share::backward(Count k, double* log_p) {
     if (way_ == Way::none) return false;
     sum_ += std::log(ratios_[static_cast<std::size_t>(k)]);
     *log_p = log_zero_ + sum_;
+    return true;
+}
+
+// No recurrence in k: each term is its own integral (lognormal_share.cpp).
+bool Share::lognormal(Count k, double* log_p) {
+    const auto index = static_cast<std::size_t>(k);
+    const auto v = index < logs_.size() ? (std::isnan(logs_[index]) ? std::nullopt : std::optional(logs_[index]))
+                                        : log_lognormal_share(k, log_median_, s_);
+    if (!v) {
+        way_ = Way::none;
+        return false;
+    }
+    *log_p = *v;
     return true;
 }
 
