@@ -112,7 +112,6 @@ Interval uncertain_interval(const std::vector<Channel>& channels, const Combined
     UncertainModel model(channels, spread);
     const auto& n0 = model.observed();
     const auto n0_at = [&](std::size_t i) { return n0[i]; };
-    const double needed = 2 * (static_cast<double>(model.size()) * std::log(3.0) + std::log(2 / level.alpha)) + 1e-6;
 
     // n0's best mean, first roughly: a bracket from a doubling search
     double total_w = 0, total_n = 0;
@@ -133,21 +132,25 @@ Interval uncertain_interval(const std::vector<Channel>& channels, const Combined
         model.settle_nodes(vectors, {rough_top.mu, 2 * rough_top.mu + 4 / total_w, 0.5 * rough_top.mu});
     }
     const Top top = top_between(log_p0, 0.0, 4 * hi);
-    // the upper search starts where n0's ratio is far out, or further
+    // The upper search starts where n0 is out: from where its ratio has
+    // fallen by e^-4 (beyond the upper end at any usual level), doubling
+    // the distance from its best mean until it is. An uncertain yield
+    // whose pdf keeps a density at 0 makes ln P fall only like -ln mu, so
+    // no bound on ln R alone would start near the end.
     double step = std::max(1.0, top.mu) / total_w, upper_start = top.mu + step;
-    while (top.log_p - log_p0(upper_start) < needed) {
+    while (top.log_p - log_p0(upper_start) < 4) {
         step *= 2;
         upper_start = top.mu + step;
         if (upper_start > 1e12) throw std::domain_error("n0's likelihood does not fall away below mu = 1e12");
     }
-
     for (int attempt = 0;; ++attempt) {
         if (between) between();
         UncertainSpace space = enumerate_uncertain(model, 0.0, upper_start, combined_pruned_probability, true, between);
         Membership member(model, space, level, between);
         if (member(upper_start)) {
-            if (attempt > 30) throw std::domain_error("n0 stays in the acceptance sets up to mu = 1e12");
-            upper_start *= 2;
+            if (attempt > 40) throw std::domain_error("n0 stays in the acceptance sets up to mu = 1e12");
+            step *= 2;
+            upper_start = top.mu + step;
             continue;
         }
         Interval interval{0, 0};

@@ -113,8 +113,11 @@ TEST(CombineUncertain, VanishingSharedSpreadIsTheKnownAnswer) {
         EXPECT_NEAR(shared.upper, known.upper, 1e-8);
         EXPECT_NEAR(fc::combined_cls_interval(channels, level, tiny).upper,
                     fc::combined_cls_interval(channels, level).upper, 1e-8);
-        EXPECT_NEAR(fc::combined_bayes_interval(channels, level, tiny).upper,
-                    fc::combined_bayes_interval(channels, level).upper, 1e-8);
+        // (a truncated Gaussian factor keeps a density at 0: no Bayesian limit)
+        if (pdf == NuisancePdf::lognormal) {
+            EXPECT_NEAR(fc::combined_bayes_interval(channels, level, tiny).upper,
+                        fc::combined_bayes_interval(channels, level).upper, 1e-8);
+        }
     }
 }
 
