@@ -16,9 +16,10 @@
 // by more than the ties' rounding. Each end is found from a mu where n0 is
 // out, walking toward n0's own best mean (where it is in) in steps that
 // move no channel's mean by more than a fifth of its Poisson standard
-// deviation, and the step where membership changes is halved to the root
-// tolerance: the end is solved where membership changes. An island of
-// membership narrower than a step would not be seen.
+// deviation (then an eighth of that from the last point out), and the step
+// where membership changes is halved to the root tolerance: the end is
+// solved where membership changes. An island of membership narrower than
+// a step would not be seen.
 
 namespace fc::combine {
 
@@ -86,23 +87,33 @@ double step_at(const UncertainModel& model, double mu) {
 }
 
 // From `out`, where n0 is not a member, toward `in`, where it is: the mu at
-// which membership first changes, halved to the root tolerance.
+// which membership first changes. The walk's steps find a member; from
+// the last point out before it, steps an eighth as long find the first
+// member again (a gap in membership narrower than the long steps would
+// otherwise leave the bisection a change other than the first), and the
+// last step is halved to the root tolerance.
 double walk(Membership& member, const UncertainModel& model, double out, double in) {
     const bool rising = in > out;
     double at = out;
-    for (;;) {
-        const double step = step_at(model, at);
-        const double next = rising ? std::min(in, at + step) : std::max(in, at - step);
-        if (next == in || member(next)) {
-            double a = at, b = next;  // a out, b in
-            while (std::fabs(b - a) > root_tolerance * std::max(1.0, std::fabs(a))) {
-                const double mid = 0.5 * (a + b);
-                (member(mid) ? b : a) = mid;
+    for (const double fraction : {1.0, 0.125}) {
+        for (;;) {
+            const double step = fraction * step_at(model, at);
+            const double next = rising ? std::min(in, at + step) : std::max(in, at - step);
+            if (next == in || member(next)) {
+                if (fraction < 1) {
+                    double a = at, b = next;  // a out, b in
+                    while (std::fabs(b - a) > root_tolerance * std::max(1.0, std::fabs(a))) {
+                        const double mid = 0.5 * (a + b);
+                        (member(mid) ? b : a) = mid;
+                    }
+                    return 0.5 * (a + b);
+                }
+                break;
             }
-            return 0.5 * (a + b);
+            at = next;
         }
-        at = next;
     }
+    return at;
 }
 
 }  // namespace
