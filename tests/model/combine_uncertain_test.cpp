@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Single {
     Channel channel;
     CombinedSpread spread;
+    std::vector<double> levels{0.68, 0.9, 0.95};
 };
 
 class CombineUncertainOneChannel : public testing::TestWithParam<Single> {};
@@ -75,7 +76,7 @@ TEST_P(CombineUncertainOneChannel, IsTheSingleUncertainCount) {
     const Channel& ch = c.channel;
     const double w_sigma = std::hypot(ch.w_sigma, ch.w * c.spread.shared_sigma);
     const fc::Nuisance single{ch.b, ch.b_sigma, ch.w, w_sigma, c.spread.pdf};
-    for (const double cl : {0.68, 0.9, 0.95}) {
+    for (const double cl : c.levels) {
         const auto level = fc::level_with_content(cl);
         const auto expected = fc::poisson_interval(ch.n, single, level, fc::UpperEnd::raw);
         const auto combined = fc::combined_interval({ch}, level, {}, c.spread);
@@ -91,11 +92,13 @@ TEST_P(CombineUncertainOneChannel, IsTheSingleUncertainCount) {
 }
 
 // (A shared factor and a yield spread of its own make two factors, which
-// the single count does not have: each is tested alone.)
+// the single count does not have: each is tested alone. A channel with
+// both terms log-normal costs minutes here, seconds in the single count:
+// each term is tested alone.)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombineUncertainOneChannel,
     testing::Values(Single{{3, 1.5, 1, 0.3, 0}, {}}, Single{{0, 0.5, 1, 0.2, 0}, {}},
-                    Single{{5, 2, 2, 1, 0.3}, {}}, Single{{5, 2, 2, 1, 0.3}, {NuisancePdf::lognormal, 0}},
+                    Single{{5, 2, 2, 1, 0.3}, {}}, Single{{5, 2, 2, 1, 0}, {NuisancePdf::lognormal, 0}}, Single{{5, 2, 2, 0, 0.3}, {NuisancePdf::lognormal, 0}},
                     Single{{1, 0.5, 1, 0.2, 0.1}, {}}, Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::lognormal, 0.2}},
                     Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::gauss, 0.1}},
                     Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::gauss, 0.3}},

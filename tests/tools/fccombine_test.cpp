@@ -135,12 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
 // how they spread.
 TEST(Fccombine, UncertainChannelsAreTheModels) {
     const Outcome o = run_fccombine({"--format", "csv", "--method", "fc,cls", "--nuisance", "lognormal",
-                                     "--shared-sigma", "0.05", "2,0.5,1,0.1,0.1", "3,3,1,0.6,0"});
+                                     "--shared-sigma", "0.05", "2,0.5,1,0.1,0", "3,3,1,0,0.1"});
     ASSERT_EQ(o.status, 0) << o.err;
     const auto rows = lines(o.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "cl,method,lower,upper,exact,lower_se,upper_se,channels,ends,nuisance,shared_sigma");
-    const std::vector<fc::Channel> channels{{2, 0.5, 1, 0.1, 0.1}, {3, 3, 1, 0.6, 0}};
+    const std::vector<fc::Channel> channels{{2, 0.5, 1, 0.1, 0}, {3, 3, 1, 0, 0.1}};
     const fc::CombinedSpread spread{fc::NuisancePdf::lognormal, 0.05};
     const auto level = fc::level_with_content(0.9);
     const auto fc_row = fields(rows[1]), cls_row = fields(rows[2]);
