@@ -25,9 +25,13 @@ namespace {
 namespace py = pybind11;
 
 py::tuple combined_interval(const std::vector<double>& n, const std::vector<double>& b, const std::vector<double>& w,
-                            double cl, const std::string& method) {
+                            double cl, const std::string& method, const std::vector<double>& b_sigma,
+                            const std::vector<double>& w_sigma, double shared_sigma, const std::string& nuisance) {
     std::vector<fc::Channel> channels;
-    for (std::size_t i = 0; i < n.size(); ++i) channels.push_back({static_cast<std::int64_t>(n[i]), b[i], w[i]});
+    for (std::size_t i = 0; i < n.size(); ++i)
+        channels.push_back({static_cast<std::int64_t>(n[i]), b[i], w[i], b_sigma[i], w_sigma[i]});
+    const fc::CombinedSpread spread{nuisance == "lognormal" ? fc::NuisancePdf::lognormal : fc::NuisancePdf::gauss,
+                                    shared_sigma};
     InterruptWatch interrupts;
     std::optional<fc::Interval> interval;
     std::string problem;
@@ -36,9 +40,9 @@ py::tuple combined_interval(const std::vector<double>& n, const std::vector<doub
         py::gil_scoped_release release;
         try {
             const fc::Level level = fc::level_with_content(cl);
-            interval = method == "bayes" ? fc::combined_bayes_interval(channels, level)
-                       : method == "cls" ? fc::combined_cls_interval(channels, level)
-                                         : fc::combined_interval(channels, level, stop_if_interrupted);
+            interval = method == "bayes" ? fc::combined_bayes_interval(channels, level, spread, stop_if_interrupted)
+                       : method == "cls" ? fc::combined_cls_interval(channels, level, spread, stop_if_interrupted)
+                                         : fc::combined_interval(channels, level, stop_if_interrupted, spread);
         } catch (const Interrupted&) {
         } catch (const std::exception& error) {
             problem = fctools::model_message(error);

@@ -1,6 +1,7 @@
 // The combined channels' speed: one exact interval of 3 channels with
 // b_i <= 5 (the goal: 20 ms) and of 5 channels with b_i <= 2 (the goal:
-// 1 s); and beside them a toy construction at the settings other tools
+// 1 s), with uncertain backgrounds and yields (the goal: 200 ms); and
+// beside them a toy construction at the settings other tools
 // use (10 points of mu, 500 toys each), its time and how far its ends
 // fall from the exact ones.
 
@@ -36,6 +37,28 @@ void combined_interval(benchmark::State& state) {
     }
 }
 BENCHMARK(combined_interval)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The three-channel cases again, each background uncertain by 0.2 b and
+// each yield by 0.1 w (the goal: 200 ms), truncated Gaussians; and with a
+// shared relative spread of 0.05 on every yield besides.
+std::vector<fc::Channel> uncertain(std::vector<fc::Channel> channels) {
+    for (auto& c : channels) {
+        c.b_sigma = 0.2 * c.b;
+        c.w_sigma = 0.1 * c.w;
+    }
+    return channels;
+}
+
+void combined_uncertain_interval(benchmark::State& state) {
+    const auto channels = uncertain(cases[static_cast<std::size_t>(state.range(0))]);
+    const fc::CombinedSpread spread{fc::NuisancePdf::gauss, state.range(1) ? 0.05 : 0.0};
+    const fc::Level level = fc::level_with_content(0.9);
+    state.SetLabel(std::to_string(channels.size()) + " channels" + (state.range(1) ? ", shared 0.05" : ""));
+    for (auto _ : state) benchmark::DoNotOptimize(fc::combined_interval(channels, level, {}, spread));
+}
+BENCHMARK(combined_uncertain_interval)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // -2 ln R(n; mu), the best mean by bisection of the score.
 double test_statistic(const std::vector<fc::Channel>& ch, const std::vector<long>& n, double mu) {

@@ -1,6 +1,7 @@
 #include "model/combine/combine.hpp"
 
 #include "model/combine/best_mean.hpp"
+#include "model/combine/uncertain_limits.hpp"
 #include "model/numeric/root.hpp"
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
@@ -92,9 +93,11 @@ private:
 
 }  // namespace
 
-Interval combined_bayes_interval(const std::vector<Channel>& channels, const Level& level) {
-    check_channels(channels);
+Interval combined_bayes_interval(const std::vector<Channel>& channels, const Level& level, const CombinedSpread& spread,
+                                 const BetweenSteps& between) {
+    check_channels(channels, spread);
     if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    if (combined_uncertain(channels, spread)) return combine::uncertain_bayes_interval(channels, spread, level, between);
     const combine::Means means(channels);
     const Posterior posterior(channels, means);
     const double target = level.alpha * posterior.whole();

@@ -1,6 +1,7 @@
 #include "model/combine/combine.hpp"
 
 #include "model/combine/best_mean.hpp"
+#include "model/combine/uncertain_limits.hpp"
 #include "model/numeric/root.hpp"
 #include "model/poisson/ratio.hpp"
 
@@ -70,14 +71,16 @@ double log_cls(const std::vector<Channel>& channels, double mu) {
 
 }  // namespace
 
-Interval combined_cls_interval(const std::vector<Channel>& channels, const Level& level) {
-    check_channels(channels);
+Interval combined_cls_interval(const std::vector<Channel>& channels, const Level& level, const CombinedSpread& spread,
+                               const BetweenSteps& between) {
+    check_channels(channels, spread);
     if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
-    if (channels.size() > 1)
-        for (std::size_t i = 0; i < channels.size(); ++i)
-            if (channels[i].b == 0)
-                throw std::domain_error("channel " + std::to_string(i + 1) +
-                                        ": CLs of several channels needs every background above 0");
+    // a weight c_i is infinite where b_i = 0: the corners have no closed
+    // form, and the cells are summed one by one
+    bool zero = false;
+    for (const auto& c : channels) zero = zero || c.b == 0;
+    if (combined_uncertain(channels, spread) || (zero && channels.size() > 1))
+        return combine::enumerated_cls_interval(channels, spread, level, between);
     const double target = std::log(level.alpha);
     const auto excess = [&](double mu) { return log_cls(channels, mu) - target; };
     const combine::Means means(channels);

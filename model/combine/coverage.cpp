@@ -21,6 +21,10 @@ CombinedCoverage::CombinedCoverage(const std::vector<Channel>& channels, const L
                                    const BetweenSteps& between)
     : channels_(channels) {
     check_channels(channels);
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].b_sigma != 0 || channels[i].w_sigma != 0)
+            throw std::domain_error("channel " + std::to_string(i + 1) +
+                                    ": the coverage is computed for known backgrounds and yields (b_sigma and w_sigma 0)");
     if (!(mu_largest >= 0 && std::isfinite(mu_largest))) throw std::domain_error("mu outside 0 to infinity");
     const combine::Means means(channels);
     cells_ = std::make_unique<Cells>();

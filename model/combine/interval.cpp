@@ -3,6 +3,7 @@
 #include "model/combine/best_mean.hpp"
 #include "model/combine/count_space.hpp"
 #include "model/combine/ranked_above.hpp"
+#include "model/combine/uncertain_limits.hpp"
 #include "model/numeric/root.hpp"
 
 #include <algorithm>
@@ -141,9 +142,11 @@ double upper_search_start(const combine::Means& means, const Observed& observed,
 
 }  // namespace
 
-Interval combined_interval(const std::vector<Channel>& channels, const Level& level, const BetweenSteps& between) {
-    check_channels(channels);
+Interval combined_interval(const std::vector<Channel>& channels, const Level& level, const BetweenSteps& between,
+                           const CombinedSpread& spread) {
+    check_channels(channels, spread);
     if (!(level.cl > 0 && level.cl < 1)) throw std::domain_error("cl outside (0, 1)");
+    if (combined_uncertain(channels, spread)) return combine::uncertain_interval(channels, spread, level, between);
     const combine::Means means(channels);
     const Observed observed(channels, means);
     const Starts starts = surely_out(observed, means, level);

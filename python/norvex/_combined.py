@@ -60,8 +60,6 @@ def _check_channel(i, n, b, w, b_sigma, w_sigma):
             _refuse(i, f"{name} {sigma!r} is not a finite number")
         if sigma < 0:
             _refuse(i, f"{name} {sigma!r} is negative")
-        if sigma > 0:
-            _refuse(i, f"{name} {sigma!r}: uncertain backgrounds and yields are not computed yet (give 0)")
 
 
 def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float = 0.9, method: str = "fc", *,
@@ -80,10 +78,12 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     method        "fc"; "cls" for the CLs upper limit with
                   q = -2 ln [P(n | mu) / P(n | 0)]; or "bayes" for the
                   flat-prior upper limit on the product likelihood
-    b_sigma       each background's uncertainty: not computed yet, only 0
-    w_sigma       each yield's uncertainty: not computed yet, only 0
-    shared_sigma  a relative uncertainty on all yields: not computed yet, only 0
-    nuisance      "gauss" or "lognormal", the uncertainties' pdf
+    b_sigma       each background's standard deviation, absolute (0: known)
+    w_sigma       each yield's standard deviation, absolute (0: known)
+    shared_sigma  one relative standard deviation shared by every yield (a
+                  luminosity), integrated outside the channels' own terms
+    nuisance      "gauss" (truncated at 0) or "lognormal", how every
+                  uncertain quantity spreads
 
     n, b, w and the sigmas are 1-D sequences over the channels; a number
     stands for every channel. A bad value raises ValueError naming the
@@ -102,8 +102,8 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     if isinstance(shared_sigma, bool) or not isinstance(shared_sigma, numbers.Real) or not math.isfinite(shared_sigma) \
             or shared_sigma < 0:
         raise ValueError(f"shared_sigma = {shared_sigma!r} is not a finite number >= 0")
-    if shared_sigma > 0:
-        raise ValueError("shared_sigma: a shared uncertainty on the yields is not computed yet (give 0)")
+    if shared_sigma > 10:
+        raise ValueError(f"shared_sigma = {shared_sigma!r} is above 10")
     counts = np.asarray(n)
     channels = 1 if counts.ndim == 0 else len(counts)
     if channels == 0:
@@ -112,7 +112,8 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
                for name, value in (("n", n), ("b", b), ("w", w), ("b_sigma", b_sigma), ("w_sigma", w_sigma))]
     for i, values in enumerate(zip(*columns)):
         _check_channel(i, *values)
-    lower, upper = _core.combined_interval(columns[0], columns[1], columns[2], float(cl), method)
+    lower, upper = _core.combined_interval(columns[0], columns[1], columns[2], float(cl), method, columns[3],
+                                           columns[4], float(shared_sigma) + 0.0, nuisance)
     return Interval(lower, upper)
 
 

@@ -200,7 +200,9 @@ TEST(CombineCls, ReducesToTheSingleCountsLimit) {
                     EXPECT_NEAR(fc::combined_cls_interval({{n, b, w}, {2, 2 * b, 2 * w}}, level).upper * 3 * w, summed,
                                 1e-9 * std::max(1.0, summed)) << cl << " " << b << " " << n;
                 }
-    EXPECT_THROW(fc::combined_cls_interval({{1, 1, 1}, {1, 0, 1}}, fc::level_with_content(0.9)), std::domain_error);
+    // a channel without background answers, as the limit of a small one
+    EXPECT_NEAR(fc::combined_cls_interval({{1, 1, 1}, {1, 0, 1}}, fc::level_with_content(0.9)).upper,
+                fc::combined_cls_interval({{1, 1, 1}, {1, 1e-30, 1}}, fc::level_with_content(0.9)).upper, 1e-7);
 }
 
 }  // namespace

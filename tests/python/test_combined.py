@@ -27,6 +27,41 @@ def test_equals_fccombine_bit_for_bit(fccombine, channels, cl, method):
     assert same_double(result.upper, float(rows[0]["upper"]))
 
 
+@pytest.mark.parametrize("method", ["fc", "cls", "bayes"])
+@pytest.mark.parametrize("channels, shared, nuisance", [
+    ([(2, 0.5, 1.0, 0.1, 0.1), (3, 3.0, 1.0, 0.6, 0.0)], 0.05, "gauss"),
+    ([(1, 2.0, 1.0, 0.4, 0.0), (0, 1.0, 2.0, 0.0, 0.2)], 0.0, "lognormal"),
+    ([(3, 1.5, 2.0, 0.3, 0.0)], 0.2, "lognormal"),
+])
+def test_uncertain_equals_fccombine_bit_for_bit(fccombine, channels, shared, nuisance, method):
+    rows, status, err = run_csv([fccombine, "--format", "csv", "--method", method, "--shared-sigma", repr(shared),
+                                 "--nuisance", nuisance] + [",".join(map(repr, c)) for c in channels])
+    n, b, w, b_sigma, w_sigma = (list(column) for column in zip(*channels))
+    arguments = dict(b_sigma=b_sigma, w_sigma=w_sigma, shared_sigma=shared, nuisance=nuisance)
+    if method == "bayes" and nuisance == "gauss" and shared > 0:
+        # a truncated Gaussian on every yield: refused alike
+        assert status == 1
+        with pytest.raises(ValueError) as raised:
+            norvex.combined_interval(n, b, w, 0.9, method, **arguments)
+        assert err == f"fccombine: {raised.value}\n"
+        return
+    assert status == 0, err
+    assert rows[0]["nuisance"] == nuisance
+    result = norvex.combined_interval(n, b, w, 0.9, method, **arguments)
+    assert same_double(result.lower, float(rows[0]["lower"]))
+    assert same_double(result.upper, float(rows[0]["upper"]))
+
+
+def test_cls_with_a_background_of_zero_is_the_limit_of_small_ones():
+    # the closed-form corners answer b = 1e-9; b = 0 is summed cell by cell
+    zero = norvex.combined_interval([2, 3], [0.5, 0.0], method="cls")
+    small = norvex.combined_interval([2, 3], [0.5, 1e-30], method="cls")
+    assert zero.upper == pytest.approx(small.upper, abs=1e-6)
+    none_seen = norvex.combined_interval([2, 0], [0.5, 0.0], method="cls")
+    assert none_seen.upper == pytest.approx(norvex.combined_interval([2, 0], [0.5, 1e-30], method="cls").upper, abs=1e-6)
+    assert none_seen.upper < zero.upper
+
+
 def test_a_number_stands_for_every_channel():
     assert norvex.combined_interval([2, 3], 1.5, 1) == norvex.combined_interval(np.array([2, 3]), [1.5, 1.5], [1.0, 1.0])
     # one channel: the single count's raw interval
@@ -53,7 +88,14 @@ def test_a_number_stands_for_every_channel():
     (dict(n=1, b=1, cl=1.0), ValueError, "cl = 1.0 is not strictly between 0 and 1"),
     (dict(n=1, b=1, cl=[0.9]), TypeError, "cl must be one number"),
     (dict(n=1, b=1, method="rw"), ValueError, "method = 'rw' is not one of"),
-    (dict(n=[1, 1], b=[1, 0], method="cls"), ValueError, "channel 2: CLs of several channels needs every background"),
+    (dict(n=[1, 1], b=[1, 2], b_sigma=[0, 25]), ValueError, "channel 2: b_sigma 25 above 10 b"),
+    (dict(n=[1, 1], b=1, w_sigma=[0, 11]), ValueError, "channel 2: w_sigma 11 above 10 w"),
+    (dict(n=[1, 1], b=[1, 0], b_sigma=[0, 0.5], nuisance="lognormal"), ValueError,
+     "channel 2: b_sigma 0.5 needs b > 0"),
+    (dict(n=[1, 1], b=1, shared_sigma=-0.1), ValueError, "shared_sigma = -0.1 is not a finite number >= 0"),
+    (dict(n=[1, 1], b=1, shared_sigma=np.inf), ValueError, "shared_sigma = inf is not a finite number >= 0"),
+    (dict(n=[1, 1], b=1, w_sigma=0.1, method="bayes"), ValueError, "cannot be normalised"),
+    (dict(n=[1, 1], b=1, nuisance="flat"), ValueError, "nuisance = 'flat' is not one of"),
     (dict(n=[40] * 7, b=40), ValueError, "too large to enumerate"),
 ])
 def test_refusals_name_the_channel(arguments, error, message):

@@ -122,7 +122,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{{"1,1", "200000,1"}, "", "channel 2: count \"200000\" is above 100000"},
                     Refusal{{"1,1,1e-9"}, "", "channel 1: yield 1e-9 outside 1e-6 to 1e6"},
                     Refusal{{"-f", "-"}, "1 1\n# a note\n1 -1\n", "channel 2: background \"-1\" is negative"},
-                    Refusal{{"-f", "-"}, "# nothing\n", "no channels"}));
+                    Refusal{{"-f", "-"}, "# nothing\n", "no channels"},
+                    Refusal{{"1,1", "1,2,1,25,0"}, "", "channel 2: b_sigma 25 above 10 b"},
+                    Refusal{{"1,1,2,0,21"}, "", "channel 1: w_sigma 21 above 10 w"},
+                    Refusal{{"--nuisance", "lognormal", "1,1", "1,0,1,0.5,0"}, "",
+                            "channel 2: b_sigma 0.5 needs b > 0: a log-normal background cannot have mean 0"},
+                    Refusal{{"1,1", "20000,1,1,1,0"}, "", "channel 2: count 20000 above 10000 (with an uncertainty)"},
+                    Refusal{{"--coverage", "--mu", "1", "1,1", "1,1,1,0.1,0"}, "",
+                            "channel 2: the coverage is computed for known backgrounds and yields (b_sigma and w_sigma 0)"}));
+
+// The uncertainties reach the model, for every method, and the rows say
+// how they spread.
+TEST(Fccombine, UncertainChannelsAreTheModels) {
+    const Outcome o = run_fccombine({"--format", "csv", "--method", "fc,cls", "--nuisance", "lognormal",
+                                     "--shared-sigma", "0.05", "2,0.5,1,0.1,0", "3,3,1,0,0.1"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto rows = lines(o.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "cl,method,lower,upper,exact,lower_se,upper_se,channels,ends,nuisance,shared_sigma");
+    const std::vector<fc::Channel> channels{{2, 0.5, 1, 0.1, 0}, {3, 3, 1, 0, 0.1}};
+    const fc::CombinedSpread spread{fc::NuisancePdf::lognormal, 0.05};
+    const auto level = fc::level_with_content(0.9);
+    const auto fc_row = fields(rows[1]), cls_row = fields(rows[2]);
+    const auto interval = fc::combined_interval(channels, level, {}, spread);
+    EXPECT_EQ(number(fc_row[2]), interval.lower);
+    EXPECT_EQ(number(fc_row[3]), interval.upper);
+    EXPECT_EQ(fc_row[9], "lognormal");
+    EXPECT_EQ(fc_row[10], "0.05");
+    EXPECT_EQ(number(cls_row[3]), fc::combined_cls_interval(channels, level, spread).upper);
+    // the known interval differs: the spreads are not dropped on the way
+    EXPECT_NE(number(fc_row[3]), fc::combined_interval(channels, level).upper);
+}
 
 TEST(Fccombine, TooLargeACountSpaceIsRefusedWithItsSize) {
     const Outcome o = run_fccombine({"40,40", "40,40", "40,40", "40,40", "40,40", "40,40", "40,40"});
@@ -172,6 +202,11 @@ TEST(Fccombine, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run_fccombine({"--method", "rw", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"--cl", "150", "1,1"}).status, 2);
     EXPECT_EQ(run_fccombine({"-f", "-", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--shared-sigma", "-0.1", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--shared-sigma", "nan", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--shared-sigma", "11", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--nuisance", "flat", "1,1"}).status, 2);
+    EXPECT_EQ(run_fccombine({"--coverage", "--mu", "1", "--shared-sigma", "0.1", "1,1"}).status, 2);
 }
 
 }  // namespace

@@ -43,14 +43,12 @@ ChannelReading read_channel(std::string_view text) {
         return refused("count " + count_text + " is above " + std::to_string(fc::combined_largest_count));
     if (values[1] < 0) return refused("background " + quoted(line.texts[1]) + " is negative");
     if (values[2] <= 0) return refused("yield " + quoted(line.texts[2]) + " is not above 0");
-    for (std::size_t k = 3; k < line.texts.size(); ++k) {
+    for (std::size_t k = 3; k < line.texts.size(); ++k)
         if (values[k] < 0) return refused(std::string(names[k]) + " " + quoted(line.texts[k]) + " is negative");
-        // the uncertainties are not integrated here yet: refused, not ignored
-        if (values[k] > 0)
-            return refused(std::string(names[k]) + " " + quoted(line.texts[k]) +
-                           ": uncertain backgrounds and yields are not computed yet (give 0)");
-    }
-    return {ChannelReading::read, {static_cast<std::int64_t>(values[0]), values[1], values[2]}, ""};
+    // -0 is 0
+    return {ChannelReading::read,
+            {static_cast<std::int64_t>(values[0]), values[1] + 0.0, values[2], values[3] + 0.0, values[4] + 0.0},
+            ""};
 }
 
 }  // namespace fctools

@@ -2,7 +2,8 @@
 // several channels, each n_i ~ Poisson(w_i mu + b_i). The whole input,
 // arguments or a file, is one combined measurement.
 //
-//   fccombine [--cl LIST] [--method fc,cls,bayes] [--format text|csv|json] n,b[,w] ...
+//   fccombine [--cl LIST] [--method fc,cls,bayes] [--format text|csv|json]
+//             [--nuisance gauss|lognormal] [--shared-sigma S] n,b[,w[,b_sigma,w_sigma]] ...
 //   fccombine [--cl LIST] [--format text|csv|json] -f FILE   (- for standard input)
 //   fccombine --coverage --mu LIST n,b[,w] ...
 
@@ -30,15 +31,19 @@ namespace {
 using namespace fctools;
 
 constexpr const char* usage_text =
-    "usage: fccombine [--cl LIST] [--format text|csv|json] n,b[,w[,b_sigma,w_sigma]] ...\n"
-    "       fccombine [--cl LIST] [--format text|csv|json] -f FILE   (- for standard input)\n";
+    "usage: fccombine [--cl LIST] [--method LIST] [--format text|csv|json]\n"
+    "                 [--nuisance gauss|lognormal] [--shared-sigma S] n,b[,w[,b_sigma,w_sigma]] ...\n"
+    "       fccombine [options] -f FILE   (- for standard input)\n"
+    "       fccombine --coverage --mu LIST n,b[,w] ...\n";
 
 constexpr const char* help_text =
     "fccombine: the exact Feldman-Cousins interval for one signal mu >= 0\n"
     "counted in several channels, channel i counting n_i ~ Poisson(w_i mu + b_i).\n"
     "Each argument (or line of FILE, # beginning a note) is one channel:\n"
-    "n,b or n,b,w (w, the yield per unit mu, 1 unless given); all of them\n"
-    "together are one measurement. The ordering is the likelihood ratio over\n"
+    "n,b or n,b,w (w, the yield per unit mu, 1 unless given) or\n"
+    "n,b,w,b_sigma,w_sigma (the background's and the yield's standard\n"
+    "deviations, absolute, 0 unless given); all of them together are one\n"
+    "measurement. The ordering is the likelihood ratio over\n"
     "the whole count space; ends are raw (the single count's fix has no\n"
     "published counterpart for several channels), each solved where the\n"
     "observed counts' membership changes, never read off a grid of mu.\n"
@@ -49,6 +54,11 @@ constexpr const char* help_text =
     "                   on the product likelihood), side by side\n"
     "  --format F       text, csv (cl,method,lower,upper,exact,lower_se,upper_se)\n"
     "                   or json\n"
+    "  --nuisance P     how the uncertain quantities spread: gauss (the default),\n"
+    "                   a Gaussian truncated at 0 and renormalised, or lognormal,\n"
+    "                   of the given mean and standard deviation\n"
+    "  --shared-sigma S one more relative uncertainty shared by every yield (a\n"
+    "                   luminosity), integrated outside the channels' own terms\n"
     "\n"
     "  --coverage --mu LIST   the exact coverage of the fc intervals at each true\n"
     "                   mu (ranges A:B:STEP too), b and w known; the channels'\n"
@@ -65,6 +75,8 @@ struct CombineOptions {
     std::vector<Method> methods{Method::fc};
     bool coverage = false;
     std::vector<double> mu;  // --mu, for the coverage
+    fc::CombinedSpread spread;  // --nuisance, --shared-sigma
+    bool spread_given = false;
 };
 
 // A comma-separated list of fc, cls and bayes, each once.
@@ -104,6 +116,21 @@ CombineOptions read_options(int argc, char** argv) {
             options.mu = std::move(list.values);
         } else if (is_option(arg, "--method")) {
             options.methods = read_methods(option_value(argc, argv, i, "--method"));
+        } else if (is_option(arg, "--nuisance")) {
+            const std::string_view pdf = option_value(argc, argv, i, "--nuisance");
+            if (pdf != "gauss" && pdf != "lognormal") fail_usage("--nuisance: " + quoted(pdf) + " is neither gauss nor lognormal");
+            options.spread.pdf = pdf == "gauss" ? fc::NuisancePdf::gauss : fc::NuisancePdf::lognormal;
+            options.spread_given = true;
+        } else if (is_option(arg, "--shared-sigma")) {
+            const std::string_view text = option_value(argc, argv, i, "--shared-sigma");
+            const DecimalNumber number = read_decimal(text);
+            if (number.problem != NumberProblem::none)
+                fail_usage("--shared-sigma: " + quoted(text) + " " + problem_text(number.problem) + decimal_comma_hint(text));
+            if (number.value < 0) fail_usage("--shared-sigma: " + quoted(text) + " is negative");
+            if (number.value > fc::combined_largest_shared_sigma)
+                fail_usage("--shared-sigma: " + quoted(text) + " is above 10");
+            options.spread.shared_sigma = number.value + 0.0;
+            options.spread_given = true;
         } else {
             return false;
         }
@@ -116,6 +143,8 @@ CombineOptions read_options(int argc, char** argv) {
     if (!options.coverage && !options.mu.empty()) fail_usage("--mu is for --coverage");
     if (options.coverage && (options.methods.size() != 1 || options.methods[0] != Method::fc))
         fail_usage("--coverage is computed for fc alone");
+    if (options.coverage && options.spread.shared_sigma > 0)
+        fail_usage("--coverage is computed for known backgrounds and yields: no --shared-sigma");
     return options;
 }
 
@@ -165,7 +194,7 @@ Channels read_channels(const CombineOptions& options, char** argv) {
     return channels;
 }
 
-ReportLayout layout(std::size_t channels) {
+ReportLayout layout(std::size_t channels, const fc::CombinedSpread& spread, bool uncertain) {
     static constexpr const char* methods[] = {"fc", "cls", "bayes"};
     static constexpr const char* exact[] = {"false", "true"};
     ReportLayout layout;
@@ -174,6 +203,17 @@ ReportLayout layout(std::size_t channels) {
     layout.settings = {
         {"channels", std::to_string(channels), false, "channels: " + std::to_string(channels) + ", one measurement"},
         {"ends", "raw", true, "ends: raw (no fix is published for several channels)"}};
+    if (uncertain) {
+        const bool gauss = spread.pdf == fc::NuisancePdf::gauss;
+        layout.settings.push_back(
+            {"nuisance", gauss ? "gauss" : "lognormal", true,
+             gauss ? "uncertain estimates: Gaussian, truncated at 0 and renormalised (--nuisance gauss)"
+                   : "uncertain estimates: log-normal of the given mean and standard deviation (--nuisance lognormal)"});
+        RunSetting shared{"shared_sigma", "", false, "shared relative sigma on every yield = "};
+        append_number(shared.value, spread.shared_sigma);
+        shared.heading += shared.value + " (--shared-sigma)";
+        layout.settings.push_back(shared);
+    }
     return layout;
 }
 
@@ -211,9 +251,10 @@ int answer(const CombineOptions& options, const std::vector<fc::Channel>& channe
     for (const auto& level : options.common.levels) {
         for (const Method method : options.methods) {
             try {
-                const fc::Interval interval = method == Method::bayes ? fc::combined_bayes_interval(channels, level)
-                                              : method == Method::cls ? fc::combined_cls_interval(channels, level)
-                                                                      : fc::combined_interval(channels, level);
+                const auto& spread = options.spread;
+                const fc::Interval interval = method == Method::bayes ? fc::combined_bayes_interval(channels, level, spread)
+                                              : method == Method::cls ? fc::combined_cls_interval(channels, level, spread)
+                                                                      : fc::combined_interval(channels, level, {}, spread);
                 rows.insert(rows.end(), {level.cl, static_cast<double>(method), interval.lower, interval.upper, 1, 0, 0});
             } catch (const std::exception& e) {
                 report_problem(model_message(e));
@@ -221,7 +262,8 @@ int answer(const CombineOptions& options, const std::vector<fc::Channel>& channe
             }
         }
     }
-    AnswerRun run(options.common.format, layout(channels.size()));
+    AnswerRun run(options.common.format,
+                  layout(channels.size(), options.spread, fc::combined_uncertain(channels, options.spread)));
     run.answer({}, rows);
     return run.finish();
 }
@@ -234,7 +276,7 @@ int main(int argc, char** argv) {
     const Channels channels = read_channels(options, argv);
     if (channels.refused >= 0) return channels.refused;
     try {
-        fc::check_channels(channels.list);
+        fc::check_channels(channels.list, options.spread);
     } catch (const std::domain_error& e) {
         report_problem(model_message(e));
         return some_refused;

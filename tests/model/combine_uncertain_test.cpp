@@ -1,0 +1,187 @@
+// The combined channels with uncertain backgrounds, yields and a shared
+// yield factor: against a plain construction, against the single uncertain
+// count for one channel, and in the limit of a vanishing shared spread.
+
+#include "model/combine/combine.hpp"
+#include "model/limits/nuisance_limits.hpp"
+#include "model/nuisance/nuisance.hpp"
+
+#include "combine_uncertain_brute_force.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fc::Channel;
+using fc::CombinedSpread;
+using fc::NuisancePdf;
+
+struct AgainstBrute {
+    const char* what;
+    std::vector<Channel> channels;
+    CombinedSpread spread;
+    double cl;
+    std::int64_t top_count;
+    double grid_top;
+};
+
+class CombineUncertainAgainstBrute : public testing::TestWithParam<AgainstBrute> {};
+
+TEST_P(CombineUncertainAgainstBrute, EndsMatchThePlainConstruction) {
+    const auto& c = GetParam();
+    brute_uncertain::Model model;
+    for (const auto& ch : c.channels) model.ch.push_back({ch.n, ch.b, ch.w, ch.b_sigma, ch.w_sigma});
+    model.lognormal = c.spread.pdf == NuisancePdf::lognormal;
+    model.shared = c.spread.shared_sigma;
+    const brute_uncertain::Construction brute(model, c.cl, c.top_count, 2 * c.grid_top);
+    const auto stretches = brute.stretches(c.grid_top, 0.01);
+    ASSERT_FALSE(stretches.empty()) << c.what;
+    const auto interval = fc::combined_interval(c.channels, fc::level_with_content(c.cl), {}, c.spread);
+    // Simpson's rules of the construction hold P to about 1e-9
+    EXPECT_NEAR(interval.lower, stretches.front().first, 2e-7) << c.what;
+    EXPECT_NEAR(interval.upper, stretches.back().second, 2e-7) << c.what;
+    std::printf("%s: %zu stretch(es), lower %.12g (plain %.12g), upper %.12g (plain %.12g)\n", c.what,
+                stretches.size(), interval.lower, stretches.front().first, interval.upper, stretches.back().second);
+}
+
+// The first has a lower end above 0; the second two equal channels, whose
+// swapped counts tie at every mu; the third the island of n = (0, 0) at
+// 95 %, its backgrounds now uncertain; the fourth a shared factor wide
+// enough that its truncation at 0 shows.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombineUncertainAgainstBrute,
+    testing::Values(
+        AgainstBrute{"b and w uncertain, Gaussian", {{2, 0.5, 1, 0.2, 0}, {3, 3, 1, 0, 0.2}}, {}, 0.9, 26, 5},
+        AgainstBrute{"ties, log-normal", {{1, 1, 1, 0.3, 0}, {2, 1, 1, 0.3, 0}}, {NuisancePdf::lognormal, 0}, 0.9, 24, 5},
+        AgainstBrute{"island, uncertain backgrounds", {{0, 2, 1, 0.1, 0}, {0, 1, 2, 0.1, 0}}, {}, 0.95, 20, 3},
+        AgainstBrute{"shared factor", {{1, 0.5, 1}, {2, 1, 2}}, {NuisancePdf::gauss, 0.3}, 0.9, 26, 4}));
+
+// One channel is the single uncertain count: its interval raw, and CLs and
+// the Bayesian limit of the same estimates; a shared factor on one
+// channel is its yield's own relative spread.
+struct Single {
+    Channel channel;
+    CombinedSpread spread;
+    std::vector<double> levels{0.68, 0.9, 0.95};
+};
+
+class CombineUncertainOneChannel : public testing::TestWithParam<Single> {};
+
+TEST_P(CombineUncertainOneChannel, IsTheSingleUncertainCount) {
+    const auto& c = GetParam();
+    const Channel& ch = c.channel;
+    const double w_sigma = std::hypot(ch.w_sigma, ch.w * c.spread.shared_sigma);
+    const fc::Nuisance single{ch.b, ch.b_sigma, ch.w, w_sigma, c.spread.pdf};
+    for (const double cl : c.levels) {
+        const auto level = fc::level_with_content(cl);
+        const auto expected = fc::poisson_interval(ch.n, single, level, fc::UpperEnd::raw);
+        const auto combined = fc::combined_interval({ch}, level, {}, c.spread);
+        EXPECT_NEAR(combined.lower, expected.lower, 1e-9) << cl;
+        EXPECT_NEAR(combined.upper, expected.upper, 1e-9) << cl;
+        EXPECT_NEAR(fc::combined_cls_interval({ch}, level, c.spread).upper,
+                    fc::cls_upper_limit(ch.n, single, level), 1e-9) << cl;
+        if (c.spread.pdf == NuisancePdf::lognormal || w_sigma == 0) {
+            EXPECT_NEAR(fc::combined_bayes_interval({ch}, level, c.spread).upper,
+                        fc::bayes_flat_upper_limit(ch.n, single, level), 1e-9) << cl;
+        }
+    }
+}
+
+// (A shared factor and a yield spread of its own make two factors, which
+// the single count does not have: each is tested alone. A channel with
+// both terms log-normal costs minutes here, seconds in the single count:
+// each term is tested alone.)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombineUncertainOneChannel,
+    testing::Values(Single{{3, 1.5, 1, 0.3, 0}, {}}, Single{{0, 0.5, 1, 0.2, 0}, {}},
+                    Single{{5, 2, 2, 1, 0.3}, {}}, Single{{5, 2, 2, 1, 0}, {NuisancePdf::lognormal, 0}}, Single{{5, 2, 2, 0, 0.3}, {NuisancePdf::lognormal, 0}},
+                    Single{{1, 0.5, 1, 0.2, 0.1}, {}}, Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::lognormal, 0.2}},
+                    Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::gauss, 0.1}},
+                    Single{{3, 1.5, 2, 0, 0}, {NuisancePdf::gauss, 0.3}},
+                    Single{{2, 0, 1, 0, 0.2}, {NuisancePdf::lognormal, 0}}));
+
+// A shared spread that vanishes meets the known answer, for each method.
+TEST(CombineUncertain, VanishingSharedSpreadIsTheKnownAnswer) {
+    const std::vector<Channel> channels{{2, 0.5, 1}, {3, 3, 1}};
+    const auto level = fc::level_with_content(0.9);
+    for (const auto pdf : {NuisancePdf::gauss, NuisancePdf::lognormal}) {
+        const CombinedSpread tiny{pdf, 1e-9};
+        const auto known = fc::combined_interval(channels, level);
+        const auto shared = fc::combined_interval(channels, level, {}, tiny);
+        EXPECT_NEAR(shared.lower, known.lower, 1e-8);
+        EXPECT_NEAR(shared.upper, known.upper, 1e-8);
+        EXPECT_NEAR(fc::combined_cls_interval(channels, level, tiny).upper,
+                    fc::combined_cls_interval(channels, level).upper, 1e-8);
+        // (a truncated Gaussian factor keeps a density at 0: no Bayesian limit)
+        if (pdf == NuisancePdf::lognormal) {
+            EXPECT_NEAR(fc::combined_bayes_interval(channels, level, tiny).upper,
+                        fc::combined_bayes_interval(channels, level).upper, 1e-8);
+        }
+    }
+}
+
+// A spread widens the interval's upper end: a check that the spreads are
+// used, and in the right direction.
+TEST(CombineUncertain, SpreadsWidenTheUpperEnd) {
+    const auto level = fc::level_with_content(0.9);
+    const std::vector<Channel> known{{2, 0.5, 1}, {3, 3, 1}};
+    const double base = fc::combined_interval(known, level).upper;
+    EXPECT_GT(fc::combined_interval({{2, 0.5, 1, 0, 0.3}, {3, 3, 1, 0, 0.3}}, level).upper, base + 1e-3);
+    EXPECT_GT(fc::combined_interval(known, level, {}, {NuisancePdf::gauss, 0.3}).upper, base + 1e-3);
+}
+
+// With b = 0 in a channel CLs answers, as the limit of small backgrounds
+// (whose corners the closed form sums).
+TEST(CombineUncertain, ClsWithABackgroundOfZeroIsTheLimit) {
+    const auto level = fc::level_with_content(0.9);
+    for (const std::int64_t n : {0, 1, 3}) {
+        const double zero = fc::combined_cls_interval({{2, 0.5, 1}, {n, 0, 2}}, level).upper;
+        const double small = fc::combined_cls_interval({{2, 0.5, 1}, {n, 1e-30, 2}}, level).upper;
+        EXPECT_NEAR(zero, small, 1e-7) << n;
+    }
+    // the cells summed one by one equal the closed form where both answer
+    const std::vector<Channel> known{{2, 0.5, 1}, {3, 3, 1}, {1, 1, 0.5}};
+    const std::vector<Channel> barely{{2, 0.5, 1, 1e-13, 0}, {3, 3, 1}, {1, 1, 0.5}};
+    EXPECT_NEAR(fc::combined_cls_interval(barely, level).upper, fc::combined_cls_interval(known, level).upper, 1e-9);
+}
+
+// The caller's hook is called between the steps, and what it throws ends
+// the search.
+TEST(CombineUncertain, StopsBetweenSteps) {
+    struct Stop {};
+    int calls = 0;
+    const fc::BetweenSteps hook = [&] {
+        if (++calls > 5) throw Stop{};
+    };
+    const std::vector<Channel> channels{{2, 0.5, 1, 0.1, 0.1}, {3, 3, 1, 0.6, 0.1}};
+    EXPECT_THROW(fc::combined_interval(channels, fc::level_with_content(0.9), hook), Stop);
+    calls = 0;
+    EXPECT_THROW(fc::combined_cls_interval(channels, fc::level_with_content(0.9), {}, hook), Stop);
+}
+
+TEST(CombineUncertain, RefusalsNameTheChannel) {
+    const auto level = fc::level_with_content(0.9);
+    const auto message = [&](const std::vector<Channel>& channels, CombinedSpread spread = {}) {
+        try {
+            fc::combined_interval(channels, level, {}, spread);
+        } catch (const std::domain_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("answered");
+    };
+    EXPECT_EQ(message({{1, 1}, {1, 2, 1, 25, 0}}), "channel 2: b_sigma 25 above 10 b");
+    EXPECT_EQ(message({{1, 1, 1, 0, 11}}), "channel 1: w_sigma 11 above 10 w");
+    EXPECT_EQ(message({{1, 1, 1, -1, 0}}), "channel 1: b_sigma -1 is not a finite number >= 0");
+    EXPECT_EQ(message({{1, 1, 1, 0, NAN}}), "channel 1: w_sigma nan is not a finite number >= 0");
+    EXPECT_EQ(message({{1, 1}, {20000, 1, 1, 1, 0}}), "channel 2: count 20000 above 10000 (with an uncertainty)");
+    EXPECT_EQ(message({{1, 0, 1, 0.5, 0}}, {NuisancePdf::lognormal, 0}),
+              "channel 1: b_sigma 0.5 needs b > 0: a log-normal background cannot have mean 0");
+    EXPECT_EQ(message({{1, 1}}, {NuisancePdf::gauss, -0.1}), "shared sigma -0.1 outside 0 to 10");
+    EXPECT_THROW(fc::CombinedCoverage({{0, 1, 1, 0.1, 0}}, level, 1.0), std::domain_error);
+}
+
+}  // namespace
