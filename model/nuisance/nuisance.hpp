@@ -43,6 +43,10 @@ struct Nuisance {
     double eff_sigma = 0;
     NuisancePdf pdf = NuisancePdf::gauss;
     NuisanceOrdering ordering = NuisanceOrdering::integrated;
+    // Fixed upper ends (UpperEnd::fixed) with an uncertainty too: the
+    // known background's fix over the estimates b' from b to b + 1, the
+    // spreads held. Off, the published method: raw with an uncertainty.
+    bool fix_uncertain = false;
 };
 
 // The domain answered when either uncertainty is above zero; with both
@@ -69,12 +73,14 @@ using BetweenSteps = std::function<void()>;
 // The interval for an observed n0: the infimum and supremum of every mu
 // whose acceptance set holds n0. With both standard deviations zero it
 // is the known-background interval of the mean eff mu, its upper end
-// fixed or raw as asked; with either above zero the ends are raw: the
-// fix has no published counterpart with uncertainties.
+// fixed or raw as asked; with either above zero the ends are raw (the
+// fix has no published counterpart with uncertainties) unless
+// fix_uncertain asks for the fix there too.
 Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level,
                           UpperEnd upper = UpperEnd::fixed, const BetweenSteps& between = {});
 
-// Whether upper ends come out fixed: asked for, and nothing uncertain.
+// Whether upper ends come out fixed: asked for, and nothing uncertain or
+// fix_uncertain set.
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
 
 // The average upper end sum_n q(n | 0) U(n) of an experiment expecting
