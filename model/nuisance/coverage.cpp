@@ -6,6 +6,7 @@
 #include <boost/math/distributions/poisson.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -129,6 +130,22 @@ std::vector<Stretch> covering(const CountEnds& ends, double mu) {
     return without(ends.upper.reaching(mu), ends.lower.reaching(std::nextafter(mu, INFINITY)));
 }
 
+// Both estimates uncertain: the efficiency's estimate e is integrated
+// outside, the background's inside, exactly as for one estimate:
+//   C(mu) = int dF(e) sum_n P(n | eff mu + b) P(b' in X_n(e)),
+// X_n(e) the background estimates whose interval, reported with e,
+// holds mu. The interval reported with e is 1/e times the one in signal
+// counts with the relative spread eff_sigma / e: mu lies in it when
+// e mu lies in that one. Each e is a node of an adaptive Simpson rule in
+// the probability u = F(e), its ends across b' kept for every mu asked;
+// nodes halve the probability evenly, so that every mu meets the same
+// nodes where it needs them.
+struct EfficiencyNode {
+    Nuisance reported;  // in signal counts, b read across the estimates
+    double eff;         // the estimate e
+    std::map<std::int64_t, CountEnds> ends;
+};
+
 }  // namespace
 
 struct NuisanceCoverage::Profiles {
@@ -138,15 +155,23 @@ struct NuisanceCoverage::Profiles {
     // experiment reports the truth's interval.
     std::vector<double> read;
     std::map<std::int64_t, CountEnds> ends;
+    // With both uncertain: the efficiency's estimates by their
+    // probability below, the true efficiency and its spread.
+    bool both = false;
+    Estimate efficiency{};
+    std::map<double, EfficiencyNode> nodes;
 };
 
 NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between)
     : truth_(nuisance::in_signal_counts(truth)), eff_(truth.eff), level_(level), between_(std::move(between)),
       profiles_(std::make_unique<Profiles>()) {
     check_nuisance(truth, level);
-    if ((truth.eff_sigma > 0) == (truth.b_sigma > 0))
-        throw std::domain_error("coverage under the nuisance is computed for one uncertain estimate at a time: the "
-                                "efficiency's or the background's");
+    if (!nuisance::uncertain(truth))
+        throw std::domain_error("coverage under the nuisance needs an uncertain efficiency or background");
+    if (truth.fix_uncertain)
+        throw std::domain_error("coverage under the nuisance is computed for raw upper ends");
+    profiles_->both = truth.eff_sigma > 0 && truth.b_sigma > 0;
+    profiles_->efficiency = {truth.eff, truth.eff_sigma, truth.pdf};
     profiles_->read = estimates_read(truth_);
 }
 
@@ -171,6 +196,7 @@ double NuisanceCoverage::at(double asked) const {
                "count of 50; not computed";
         throw std::domain_error(why.str());
     }
+    if (profiles_->both) return over_efficiencies(asked);
     const boost::math::poisson_distribution<double> counts(std::max(mean, 1e-300));
     const double reach = 8 * std::sqrt(mean) + 12;
     const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - reach)));
@@ -195,6 +221,85 @@ double NuisanceCoverage::at(double asked) const {
         }
     }
     return sum;
+}
+
+// The part of the coverage an efficiency estimate at probability u
+// below it gives: the probability, over the background's estimates and
+// the counts, that the interval reported with it holds mu.
+double NuisanceCoverage::at_efficiency(double u, double asked) const {
+    const Estimate& e = profiles_->efficiency;
+    auto found = profiles_->nodes.find(u);
+    if (found == profiles_->nodes.end()) {
+        EfficiencyNode node;
+        // 1e-7 of the probability each side keeps the side of mu it has there
+        constexpr double tail = 1e-7;
+        node.eff = std::max(estimate_quantile(std::clamp(u, tail, 1 - tail), e), 1e-9 * std::min(e.truth, e.sigma));
+        node.reported = truth_;
+        node.reported.eff_sigma = e.sigma / node.eff;
+        found = profiles_->nodes.emplace(u, std::move(node)).first;
+    }
+    EfficiencyNode& node = found->second;
+    const Estimate b = varying(truth_);
+    const double mean = eff_ * asked + truth_.b;
+    // in the signal counts the experiment's own estimate makes
+    const double mu = node.eff * asked;
+    const boost::math::poisson_distribution<double> counts(std::max(mean, 1e-300));
+    const double reach = 8 * std::sqrt(mean) + 12;
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(mean - reach)));
+    const auto last = static_cast<std::int64_t>(std::ceil(mean + reach));
+    const std::vector<double>& read = profiles_->read;
+    double sum = 0;
+    for (std::int64_t n = first; n <= last; ++n) {
+        const double p = mean > 0 ? boost::math::pdf(counts, static_cast<double>(n)) : (n == 0 ? 1.0 : 0.0);
+        if (p < 1e-9) continue;
+        if (read.size() < 2) {
+            const Interval i = nuisance::uncertain_interval(n, node.reported, level_, between_);
+            if (i.lower <= mu && mu <= i.upper) sum += p;
+            continue;
+        }
+        auto ends = node.ends.find(n);
+        if (ends == node.ends.end())
+            ends = node.ends.emplace(n, ends_across_estimates(n, read, node.reported, level_, between_)).first;
+        for (const Stretch& s : covering(ends->second, mu)) {
+            const double below = s.from == read.front() ? 0.0 : estimate_cdf(s.from, b);
+            const double above = s.to == read.back() ? 1.0 : estimate_cdf(s.to, b);
+            sum += p * (above - below);
+        }
+    }
+    return sum;
+}
+
+// Adaptive Simpson over u in [0, 1], from 8 panels, each halved while its
+// halves' sum differs from it by more than 15 times its share of 2e-6 (at
+// most 7 times: panels of 2^-10). The part an efficiency gives moves
+// where an end across the background's estimates jumps, and smoothly
+// elsewhere.
+double NuisanceCoverage::over_efficiencies(double asked) const {
+    const auto f = [&](double u) { return at_efficiency(u, asked); };
+    constexpr double tolerance = 2e-6;
+    constexpr int deepest = 7;
+    const std::function<double(double, double, double, double, double, double, int)> panel =
+        [&](double a, double c, double fa, double fm, double fc, double whole, int depth) {
+            const double m = 0.5 * (a + c);
+            const double lm = 0.5 * (a + m), rm = 0.5 * (m + c);
+            const double flm = f(lm), frm = f(rm);
+            const double left = (m - a) / 6 * (fa + 4 * flm + fm), right = (c - m) / 6 * (fm + 4 * frm + fc);
+            const double split = left + right;
+            if (depth >= deepest || std::fabs(split - whole) <= 15 * tolerance * (c - a))
+                return split + (split - whole) / 15;
+            return panel(a, m, fa, flm, fm, left, depth + 1) + panel(m, c, fm, frm, fc, right, depth + 1);
+        };
+    constexpr int panels = 8;
+    double sum = 0;
+    double fa = f(0.0);
+    for (int i = 0; i < panels; ++i) {
+        const double a = static_cast<double>(i) / panels, c = static_cast<double>(i + 1) / panels;
+        const double m = 0.5 * (a + c);
+        const double fm = f(m), fc = f(c);
+        sum += panel(a, c, fa, fm, fc, (c - a) / 6 * (fa + 4 * fm + fc), 0);
+        fa = fc;
+    }
+    return std::clamp(sum, 0.0, 1.0);
 }
 
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level) {

@@ -92,12 +92,13 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
 
 namespace fc {
 
-// The coverage at a true mu for one uncertain estimate, the efficiency's
-// or the background's (the other known): the probability that the
-// interval holds mu when n ~ Poisson(eff mu + b) with the true eff and b of
-// `truth`, and the experiment's estimate is drawn from truth's pdf about
-// the truth (with truth's spread). An integral over the estimate, to
-// about 1e-5.
+// The coverage at a true mu with an uncertain efficiency, background or
+// both: the probability that the interval holds mu when n ~ Poisson(eff
+// mu + b) with the true eff and b of `truth`, and the experiment's
+// estimates are drawn independently from truth's pdfs about the truth
+// (with truth's spreads). An integral over the estimates, to about 1e-5
+// for one; for both, the efficiency's by an adaptive Simpson rule, to
+// about 1e-5 (within 1e-4).
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
 
 // The same at many mu: what does not depend on mu (each count's upper ends
@@ -111,6 +112,8 @@ public:
 
 private:
     struct Profiles;
+    double at_efficiency(double u, double asked) const;
+    double over_efficiencies(double asked) const;
     Nuisance truth_;  // in the mean signal count: eff 1, its spread relative
     double eff_;      // the true efficiency, mu's scale to that count
     Level level_;

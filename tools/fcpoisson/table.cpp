@@ -82,7 +82,7 @@ void check_estimates(const PoissonOptions& options, std::span<const std::int64_t
         for (const double b : *options.b) {
             const fc::Nuisance estimates = estimates_at(options.nuisance, b);
             for (const fc::Level& level : options.levels) fc::check_nuisance(estimates, level);
-            if (fc::upper_ends_fixed(estimates, fc::UpperEnd::fixed)) continue;  // nothing uncertain
+            if (estimates.b_sigma == 0 && estimates.eff_sigma == 0) continue;  // nothing uncertain
             for (const std::int64_t n : ns)
                 if (n > fc::nuisance_largest_count)
                     fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
