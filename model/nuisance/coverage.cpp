@@ -88,15 +88,14 @@ Nuisance reported_with(double x, const Nuisance& truth) {
 // missed one worth 1.4e-4 of coverage. An efficiency estimate must be
 // above 0. (Leaving out efficiencies whose spread is above ten times the
 // estimate, the model's own domain, left out 7 % of them at eff = 1 +- 5.)
-std::vector<double> estimates_read(const Nuisance& truth) {
+std::vector<double> estimates_read(const Nuisance& truth, int gaps = 48, double per_sigma = 4, double most = 200) {
     const Estimate e = varying(truth);
-    constexpr int gaps = 48;
     constexpr double tail = 1e-7;
     std::vector<double> read;
     for (int i = 0; i <= gaps; ++i) read.push_back(estimate_quantile(tail + (1 - 2 * tail) * i / gaps, e));
     read.front() = std::max(read.front(), truth.b_sigma > 0 ? 0.0 : 1e-9 * std::min(e.truth, e.sigma));
     const double lo = read.front(), hi = read.back();
-    const int quarters = static_cast<int>(std::min(200.0, std::ceil(4 * (hi - lo) / e.sigma)));
+    const int quarters = static_cast<int>(std::min(most, std::ceil(per_sigma * (hi - lo) / e.sigma)));
     for (int i = 1; i < quarters; ++i) read.push_back(lo + (hi - lo) * i / quarters);
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
@@ -159,7 +158,7 @@ struct NuisanceCoverage::Profiles {
     // probability below, the true efficiency and its spread.
     bool both = false;
     Estimate efficiency{};
-    std::map<double, EfficiencyNode> nodes;
+    std::map<double, EfficiencyNode> nodes;  // by the estimate: nodes a spread too small separates share one
 };
 
 NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, BetweenSteps between)
@@ -172,7 +171,10 @@ NuisanceCoverage::NuisanceCoverage(const Nuisance& truth, const Level& level, Be
         throw std::domain_error("coverage under the nuisance is computed for raw upper ends");
     profiles_->both = truth.eff_sigma > 0 && truth.b_sigma > 0;
     profiles_->efficiency = {truth.eff, truth.eff_sigma, truth.pdf};
-    profiles_->read = estimates_read(truth_);
+    // With both uncertain every end read costs twice as much and is read
+    // at every efficiency node: the background's estimates every half
+    // deviation (at most 60) and 24 evenly in probability.
+    profiles_->read = profiles_->both ? estimates_read(truth_, 24, 2, 60) : estimates_read(truth_);
 }
 
 NuisanceCoverage::~NuisanceCoverage() = default;
@@ -228,15 +230,14 @@ double NuisanceCoverage::at(double asked) const {
 // the counts, that the interval reported with it holds mu.
 double NuisanceCoverage::at_efficiency(double u, double asked) const {
     const Estimate& e = profiles_->efficiency;
-    auto found = profiles_->nodes.find(u);
+    const double estimate = std::max(estimate_quantile(u, e), 1e-9 * std::min(e.truth, e.sigma));
+    auto found = profiles_->nodes.find(estimate);
     if (found == profiles_->nodes.end()) {
         EfficiencyNode node;
-        // 1e-7 of the probability each side keeps the side of mu it has there
-        constexpr double tail = 1e-7;
-        node.eff = std::max(estimate_quantile(std::clamp(u, tail, 1 - tail), e), 1e-9 * std::min(e.truth, e.sigma));
+        node.eff = estimate;
         node.reported = truth_;
         node.reported.eff_sigma = e.sigma / node.eff;
-        found = profiles_->nodes.emplace(u, std::move(node)).first;
+        found = profiles_->nodes.emplace(estimate, std::move(node)).first;
     }
     EfficiencyNode& node = found->second;
     const Estimate b = varying(truth_);
@@ -269,15 +270,19 @@ double NuisanceCoverage::at_efficiency(double u, double asked) const {
     return sum;
 }
 
-// Adaptive Simpson over u in [0, 1], from 8 panels, each halved while its
-// halves' sum differs from it by more than 15 times its share of 2e-6 (at
-// most 7 times: panels of 2^-10). The part an efficiency gives moves
-// where an end across the background's estimates jumps, and smoothly
-// elsewhere.
+// Adaptive Simpson over u in [1e-5, 1 - 1e-5], from 4 panels, each
+// halved while its halves' sum differs from it by more than 15 times its
+// share of 1e-5 (at most 3 times: panels of 1/32); the 1e-5 of the
+// probability each side takes the part at the nearest node. The part an
+// efficiency gives moves where an end across the background's estimates
+// jumps, and smoothly elsewhere. Below the 1e-5 quantile an efficiency
+// estimate may lie near 0, where its relative spread runs to thousands
+// and one interval to seconds.
 double NuisanceCoverage::over_efficiencies(double asked) const {
-    const auto f = [&](double u) { return at_efficiency(u, asked); };
-    constexpr double tolerance = 2e-6;
-    constexpr int deepest = 7;
+    constexpr double tail = 1e-5;
+    const auto f = [&](double v) { return at_efficiency(tail + (1 - 2 * tail) * v, asked); };
+    constexpr double tolerance = 1e-5;
+    constexpr int deepest = 3;
     const std::function<double(double, double, double, double, double, double, int)> panel =
         [&](double a, double c, double fa, double fm, double fc, double whole, int depth) {
             const double m = 0.5 * (a + c);
@@ -289,9 +294,9 @@ double NuisanceCoverage::over_efficiencies(double asked) const {
                 return split + (split - whole) / 15;
             return panel(a, m, fa, flm, fm, left, depth + 1) + panel(m, c, fm, frm, fc, right, depth + 1);
         };
-    constexpr int panels = 8;
-    double sum = 0;
-    double fa = f(0.0);
+    constexpr int panels = 4;
+    const double first = f(0.0);
+    double sum = 0, fa = first;
     for (int i = 0; i < panels; ++i) {
         const double a = static_cast<double>(i) / panels, c = static_cast<double>(i + 1) / panels;
         const double m = 0.5 * (a + c);
@@ -299,7 +304,7 @@ double NuisanceCoverage::over_efficiencies(double asked) const {
         sum += panel(a, c, fa, fm, fc, (c - a) / 6 * (fa + 4 * fm + fc), 0);
         fa = fc;
     }
-    return std::clamp(sum, 0.0, 1.0);
+    return std::clamp((1 - 2 * tail) * sum + tail * (first + fa), 0.0, 1.0);
 }
 
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level) {

@@ -292,7 +292,10 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 1, "no published form with an uncertain background"},
         {{"--eff-sigma", "0.1", "--method", "bayes", "1", "1"}, 1, "no normalisation with a truncated Gaussian"},
         {{"--b-sigma", "1", "--method", "cls", "--coverage", "--mu", "1", "1"}, 2, "(--method fc) alone"},
-        {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
+        {{"--b-sigma", "1", "--fix", "--coverage", "--mu", "1", "1"}, 2, "computed for raw upper ends"},
+        {{"--b-sigma", "1", "--fix", "--raw", "1", "1"}, 2, "give --fix or --raw, not both"},
+        {{"--b-sigma", "1", "--fix", "--method", "cls", "1", "1"}, 2, "--method has no fc"},
+        {{"--fix", "--acceptance", "--mu", "1", "1"}, 2, "--acceptance has none"},
         {{"--eff-sigma", "0.1", "--acceptance", "--mu", "1", "1"}, 2, "do not belong to --acceptance"},
         {{"--b-sigma", "1", "--expected", "--method", "rw", "1"}, 1, "no published form with an uncertain background"},
         // a level so near 1 that the walk would start among counts past

@@ -12,7 +12,7 @@ const char poisson_usage_text[] =
     "       fcpoisson --acceptance [--cl LIST] [--format FORMAT] --mu LIST B [B ...]\n"
     "       fcpoisson --method fc,rw,cls,bayes [--cl LIST] [--format FORMAT] N B [N B ...]\n"
     "       fcpoisson [--b-sigma S] [--eff E] [--eff-sigma S] [--nuisance gauss|lognormal]\n"
-    "                 [--ordering integrated|hill] [--table | --sensitivity | --coverage --mu LIST\n"
+    "                 [--ordering integrated|hill] [--fix] [--table | --sensitivity | --coverage --mu LIST\n"
     "                 | --method LIST | --expected] ...\n"
     "       fcpoisson --expected [--method LIST] [--cl LIST] [--format FORMAT|latex] [--raw] B [B ...]\n"
     "       fcpoisson --help\n";
