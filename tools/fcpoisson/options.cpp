@@ -152,6 +152,11 @@ void check_combination(const PoissonOptions& o) {
     if (fix && o.upper_given) fail_usage("give --fix or --raw, not both");
     if (fix && o.mode == Mode::acceptance) fail_usage("--fix changes upper ends, and --acceptance has none");
     if (fix && !has_fc(o)) fail_usage("--fix changes Feldman-Cousins's upper ends, and --method has no fc");
+    // Hill's sets need not be runs of counts, and the fix's search over
+    // the backgrounds walks runs: refused here, not at some cell or count
+    if (fix && o.nuisance.spread.ordering == fc::NuisanceOrdering::hill)
+        fail_usage("--fix is computed for the integrated ordering: with --ordering hill the acceptance sets need not "
+                   "be runs of counts");
     if (o.nuisance.given) check_nuisance_combination(o);
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
