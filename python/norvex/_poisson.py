@@ -205,12 +205,15 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
          take none of the arguments below
     {estimates}
 
-    With b_sigma or eff_sigma above 0 (one of them: both raise ValueError)
-    b and eff are the truth, n ~ Poisson(eff mu + b), and the experiment's
-    estimate is drawn from the stated pdf about the truth: an integral over
-    the estimates, good to about 1e-5, of a second (b = 3 +- 1) to half a
-    minute (b = 20 +- 5) each, refused (ValueError) past a mean count eff
-    mu + b of 50. With both 0, a known eff gives the coverage at eff mu.
+    With b_sigma or eff_sigma above 0 b and eff are the truth, n ~
+    Poisson(eff mu + b), and the experiment's estimates are drawn from the
+    stated pdfs about the truth: an integral over the estimates, good to
+    about 1e-5, of a second (b = 3 +- 1) to half a minute (b = 20 +- 5)
+    each for one; for both, the efficiency's by an adaptive rule, good to
+    about 1e-4, a minute or more each (see docs/nuisance.md); refused
+    (ValueError) past a mean count eff mu + b of 50. The ends are raw with
+    an uncertainty whatever fix says. With both 0, a known eff gives the
+    coverage at eff mu.
 
     Arguments broadcast together; numbers give a float, arrays a float64
     array. A mean whose coverage needs the intervals of more than 20000

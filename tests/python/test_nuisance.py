@@ -254,12 +254,14 @@ def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisa
     assert same_double(got.lower, float(rows[0]["lower"])) and same_double(got.upper, float(rows[0]["upper"]))
 
 
-# The coverage with one uncertain estimate is fcpoisson's, bit for bit,
+# The coverage with an uncertain estimate, or both, is fcpoisson's, bit for bit,
 # for a list of means; an element whose truth or level changes gets its
 # own ends across the estimates.
 @pytest.mark.parametrize("b, options, flags", [
     (1.0, {"b_sigma": 0.5}, ["--b-sigma", "0.5"]),
     (0.0, {"eff_sigma": 0.1}, ["--eff-sigma", "0.1"]),
+    # both, the background's spread too small to move its estimate: short
+    (1.0, {"b_sigma": 1e-300, "eff_sigma": 0.1}, ["--b-sigma", "1e-300", "--eff-sigma", "0.1"]),
 ])
 def test_the_coverage_under_an_uncertainty_is_fcpoissons(fcpoisson, b, options, flags):
     rows, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", "0.9", "--mu", "0,0.5",
