@@ -272,17 +272,20 @@ double NuisanceCoverage::at_efficiency(double u, double asked) const {
 
 // Adaptive Simpson over u in [1e-5, 1 - 1e-5], from 4 panels, each
 // halved while its halves' sum differs from it by more than 15 times its
-// share of 1e-5 (at most 3 times: panels of 1/32); the 1e-5 of the
+// share of 1e-5 (at most 10 times: panels of 2^-12); the 1e-5 of the
 // probability each side takes the part at the nearest node. The part an
-// efficiency gives moves where an end across the background's estimates
-// jumps, and smoothly elsewhere. Below the 1e-5 quantile an efficiency
+// efficiency gives is continuous where the background's spread smears
+// the jumps of the ends across the efficiency's estimates, and jumps
+// where that spread is small: with b = 1 +- 1e-300, eff = 1 +- 0.1 at
+// mu = 3, panels of 1/32 left 3.3e-4 against the efficiency's exact
+// integral; the halving goes on only about such a jump. Below the 1e-5 quantile an efficiency
 // estimate may lie near 0, where its relative spread runs to thousands
 // and one interval to seconds.
 double NuisanceCoverage::over_efficiencies(double asked) const {
     constexpr double tail = 1e-5;
     const auto f = [&](double v) { return at_efficiency(tail + (1 - 2 * tail) * v, asked); };
     constexpr double tolerance = 1e-5;
-    constexpr int deepest = 3;
+    constexpr int deepest = 10;
     const std::function<double(double, double, double, double, double, double, int)> panel =
         [&](double a, double c, double fa, double fm, double fc, double whole, int depth) {
             const double m = 0.5 * (a + c);
