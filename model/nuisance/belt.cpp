@@ -313,20 +313,39 @@ double uncertain_fixed_upper_end(Count n0, const Nuisance& nuisance, const Level
         const Count last = walk::first_tie_at_or_above(at_b, at_b.upper_start());
         const Nuisance top_nuisance = shifted(1.0);
         const NuisanceBelt at_top(n0, top_nuisance, level, between);
-        for (Count c = n0 + 1; c <= last; ++c) {
-            // a top no higher than the end at b is lower still when born
-            if (at_b.tie(c) <= end) continue;
-            const double in_at_top = at_top.margin(n0, c, at_top.tie(c));
-            if (!(in_at_top > 0)) continue;
-            const double out_at_b = at_b.margin(n0, c, at_b.tie(c));
-            if (out_at_b > 0) {  // in at b already: the raw end is its top
-                end = std::max(end, at_b.tie(c));
+        // a top no higher than the end at b is lower still when born:
+        // the pieces from `lowest` up are the ones looked at
+        const Count lowest = walk::first_tie_at_or_above(at_b, std::nextafter(end, INFINITY));
+        // Down from the start, as the walk goes: a stretch of pieces
+        // whose narrowest set keeps n0 out at both its ends at b + 1 is
+        // out all over it, so no top there is in at b + 1 (stretches
+        // double while out and halve when not, as the walk's do).
+        Count c = last;
+        for (Count stretch = 1; c >= lowest;) {
+            if (stretch > 1) {
+                const Count first = std::max({c - stretch + 1, lowest, n0 + 2});
+                const auto margin = [&](double mu) { return at_top.margin(n0, first, mu); };
+                if (first < c && margin(at_top.tie(first - 1)) <= 0 && margin(at_top.tie(c)) <= 0) {
+                    c = first - 1;
+                    stretch *= 2;
+                } else {
+                    stretch /= 2;
+                }
                 continue;
             }
-            const auto margin = [&](double t) { return top_margin(c, t, nullptr); };
+            const Count piece = c--;
+            stretch = 2;
+            const double in_at_top = at_top.margin(n0, piece, at_top.tie(piece));
+            if (!(in_at_top > 0)) continue;
+            const double out_at_b = at_b.margin(n0, piece, at_b.tie(piece));
+            if (out_at_b > 0) {  // in at b already: the raw end is its top
+                end = std::max(end, at_b.tie(piece));
+                continue;
+            }
+            const auto margin = [&](double t) { return top_margin(piece, t, nullptr); };
             const double born = find_root(margin, 0.0, 1.0, out_at_b, in_at_top);
             double top = 0;
-            top_margin(c, born, &top);
+            top_margin(piece, born, &top);
             end = std::max(end, top);
         }
         return end;
