@@ -118,8 +118,10 @@ TEST(NuisanceFix, IsSaidAndSummed) {
     EXPECT_FALSE(upper_ends_fixed(estimates(2, 0.5, 1, 0, false), UpperEnd::fixed));
     EXPECT_TRUE(upper_ends_fixed(estimates(2, 0.5), UpperEnd::fixed));
     EXPECT_FALSE(upper_ends_fixed(estimates(2, 0.5), UpperEnd::raw));
-    const double raw = poisson_sensitivity(estimates(2, 0.5, 1, 0, false), ninety);
-    const double fixed = poisson_sensitivity(estimates(2, 0.5), ninety);
-    EXPECT_GT(fixed, raw);
+    // at b = 2 +- 0.1 n0 = 0 alone moves by 0.19 (at +- 0.5 nothing does:
+    // the raw ends already fall as b' grows)
+    const double raw = poisson_sensitivity(estimates(2, 0.1, 1, 0, false), ninety);
+    const double fixed = poisson_sensitivity(estimates(2, 0.1), ninety);
+    EXPECT_GT(fixed, raw + 0.01);
     EXPECT_NEAR(poisson_sensitivity(estimates(2, 1e-9), ninety), poisson_sensitivity(2.0, ninety), 1e-7);
 }

@@ -368,9 +368,10 @@ TEST(NuisanceCoverage, BothUncertainMeetEachAloneAsTheOtherVanishes) {
 // Against a plain midpoint rule over both estimates (each part's middle
 // in probability, every interval computed whole): b = 0.5 +- 0.2,
 // eff = 1 +- 0.05, mu = 1, at 90 %. An indicator's midpoint rule
-// converges only as the part's width: from 16 x 16 parts to 32 x 32 and
-// 64 x 64 it moved as measured below, and the live 16 x 16 rule here is
-// held to that. The finer rule's value is the reference.
+// converges only as the part's width: this rule gave 0.9407924 with
+// 16 x 16 parts, 0.9405779 with 32 x 32 and 0.9406890 with 64 x 64 (9
+// minutes, run once). The 16 x 16 rule runs here, held to its spread;
+// the 64 x 64 value is the reference.
 TEST(NuisanceCoverage, BothUncertainMatchAPlainRuleOverBothEstimates) {
     Nuisance truth;
     truth.b = 0.5;
@@ -397,5 +398,5 @@ TEST(NuisanceCoverage, BothUncertainMatchAPlainRuleOverBothEstimates) {
             }
         }
     EXPECT_NEAR(computed, plain, 3e-4);
-    EXPECT_NEAR(computed, 0.9406756, 1e-4);
+    EXPECT_NEAR(computed, 0.9406890, 5e-5);
 }

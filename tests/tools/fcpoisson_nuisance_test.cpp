@@ -336,7 +336,8 @@ TEST(FcpoissonNuisance, ATableRefusesAColumnBeforeAnyCell) {
         {{"--b", "1,0", "--b-sigma", "0.5", "--nuisance", "lognormal"}, "--table: the column b = 0: b_sigma 0.5 needs b > 0"},
         {{"--b", "1,2", "--b-sigma", "0.5", "--method", "fc,rw"}, "--table: the column b = 1: Roe-Woodroofe's conditioning"},
         {{"--b", "1,2", "--eff-sigma", "0.1", "--method", "fc,bayes"}, "--table: the column b = 1: the flat-prior posterior"},
-        {{"--b", "1,2", "--eff-sigma", "0.1", "--method", "fc,bayes", "--format", "csv"}, "--table: the flat-prior posterior"},
+        {{"--b", "1,2", "--eff-sigma", "0.1", "--method", "fc,bayes", "--format", "csv"},
+         "--table: the column b = 1: the flat-prior posterior"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--table", "--cl", "90", "--n", "0:20"};
