@@ -6,8 +6,8 @@
 #include <boost/math/distributions/poisson.hpp>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -278,9 +278,9 @@ double NuisanceCoverage::at_efficiency(double u, double asked) const {
 // the jumps of the ends across the efficiency's estimates, and jumps
 // where that spread is small: with b = 1 +- 1e-300, eff = 1 +- 0.1 at
 // mu = 3, panels of 1/32 left 3.3e-4 against the efficiency's exact
-// integral; the halving goes on only about such a jump. Below the 1e-5 quantile an efficiency
-// estimate may lie near 0, where its relative spread runs to thousands
-// and one interval to seconds.
+// integral; the halving goes on only about such a jump. Below the 1e-5
+// quantile an efficiency estimate may lie near 0, where its relative
+// spread runs to thousands and one interval to seconds.
 double NuisanceCoverage::over_efficiencies(double asked) const {
     constexpr double tail = 1e-5;
     const auto f = [&](double v) { return at_efficiency(tail + (1 - 2 * tail) * v, asked); };
