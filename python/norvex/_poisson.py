@@ -90,7 +90,6 @@ def _check_no_fix(method, fix):
         raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
 
 
-@_with_estimates
 def _fix_asked(fix):
     """fix as the kernels take it: (fixed where nothing is uncertain,
     fixed with an uncertainty too). None, the default, fixes known
@@ -101,6 +100,7 @@ def _fix_asked(fix):
     return fix, fix
 
 
+@_with_estimates
 def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = None,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
                      eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
