@@ -22,12 +22,16 @@ fc::NuisanceOrdering nuisance_ordering_named(const std::string& name);
 struct NuisanceChoice {
     fc::NuisancePdf pdf;
     fc::NuisanceOrdering ordering;
+    bool fix_uncertain = false;  // fix=True asked with an uncertainty too
 
-    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name)
-        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)) {}
+    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name, bool fix_uncertain = false)
+        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)),
+          fix_uncertain(fix_uncertain) {}
 
     fc::Nuisance with(double b, double b_sigma, double eff, double eff_sigma) const {
-        return {b, b_sigma, eff, eff_sigma, pdf, ordering};
+        fc::Nuisance estimates{b, b_sigma, eff, eff_sigma, pdf, ordering};
+        estimates.fix_uncertain = fix_uncertain;
+        return estimates;
     }
 };
 

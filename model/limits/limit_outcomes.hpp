@@ -4,6 +4,7 @@
 // read as the mean and the points of the bands. Internal to the model.
 
 #include "model/limits/expected_limits.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <vector>
 
@@ -18,5 +19,9 @@ struct Outcome {
 // sorted by value (equal ones together), the mass missing from the list
 // taken to lie past its largest limit.
 ExpectedLimits expected_of(const std::vector<Outcome>& list);
+
+// std::domain_error for estimates whose flat-prior posterior cannot be
+// normalised: a truncated Gaussian efficiency.
+void check_posterior(const Nuisance& nuisance);
 
 }  // namespace fc::limits

@@ -27,6 +27,11 @@ double cls_upper_limit(std::int64_t n0, const Nuisance& nuisance, const Level& l
 // a log-normal one answers.
 double bayes_flat_upper_limit(std::int64_t n0, const Nuisance& nuisance, const Level& level);
 
+// std::domain_error where a method refuses the estimates whatever the
+// count: Roe-Woodroofe's with an uncertainty, the flat-prior Bayes with
+// a truncated Gaussian efficiency. What a table checks before any cell.
+void check_method_estimates(Method method, const Nuisance& nuisance);
+
 // Any method's interval with the estimates: Feldman-Cousins's as
 // poisson_interval(n0, nuisance, ...) gives it; CLs and Bayes as above,
 // lower end 0; Roe-Woodroofe's only with both standard deviations zero

@@ -28,6 +28,11 @@ ExpectedLimits scaled(ExpectedLimits e, double eff) {
 
 }  // namespace
 
+void check_method_estimates(Method method, const Nuisance& nuisance) {
+    check_method(method, nuisance);
+    if (method == Method::bayes && uncertain(nuisance)) limits::check_posterior(nuisance);
+}
+
 Interval method_interval(Method method, std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper) {
     check_method(method, nuisance);
     switch (method) {

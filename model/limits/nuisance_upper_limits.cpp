@@ -1,4 +1,5 @@
 #include "model/limits/count_domain.hpp"
+#include "model/limits/limit_outcomes.hpp"
 #include "model/limits/nuisance_limits.hpp"
 #include "model/limits/nuisance_tail.hpp"
 #include "model/limits/upper_limit_ends.hpp"
@@ -49,13 +50,6 @@ double integrated_tail_limit(Count n0, const Nuisance& nuisance, const Level& le
     return falling_root(excess, from, step);
 }
 
-void check_posterior(const Nuisance& nuisance) {
-    if (nuisance.eff_sigma > 0 && nuisance.pdf == NuisancePdf::gauss)
-        throw std::domain_error(
-            "the flat-prior posterior has no normalisation with a truncated Gaussian efficiency: its density at "
-            "eff' = 0 leaves the posterior falling like 1/mu; a log-normal efficiency (lognormal) answers");
-}
-
 // The efficiency that the posterior's weight 1/eff' leaves.
 Nuisance posterior_weighted(Nuisance nuisance) {
     if (nuisance.eff_sigma == 0) return nuisance;
@@ -68,6 +62,13 @@ Nuisance posterior_weighted(Nuisance nuisance) {
 
 }  // namespace
 
+void limits::check_posterior(const Nuisance& nuisance) {
+    if (nuisance.eff_sigma > 0 && nuisance.pdf == NuisancePdf::gauss)
+        throw std::domain_error(
+            "the flat-prior posterior has no normalisation with a truncated Gaussian efficiency: its density at "
+            "eff' = 0 leaves the posterior falling like 1/mu; a log-normal efficiency (lognormal) answers");
+}
+
 double cls_upper_limit(std::int64_t n0, const Nuisance& nuisance, const Level& level) {
     check_count(n0, nuisance, level);
     if (!uncertain(nuisance)) return limits::cls_upper(n0, nuisance.b, level) / nuisance.eff;
@@ -77,7 +78,7 @@ double cls_upper_limit(std::int64_t n0, const Nuisance& nuisance, const Level& l
 double bayes_flat_upper_limit(std::int64_t n0, const Nuisance& nuisance, const Level& level) {
     check_count(n0, nuisance, level);
     if (!uncertain(nuisance)) return limits::bayes_flat_upper(n0, nuisance.b, level) / nuisance.eff;
-    check_posterior(nuisance);
+    limits::check_posterior(nuisance);
     return integrated_tail_limit(n0, posterior_weighted(nuisance), level);
 }
 

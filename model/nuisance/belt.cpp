@@ -277,4 +277,82 @@ double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& leve
         [](const Interval& i) { return i.upper; });
 }
 
+// The fix carried over from a known background: the supremum of the raw
+// upper end over the background estimates b' in [b, b + 1], sigma_b and
+// the efficiency's spread held. As b' grows the raw end falls (each
+// piece's top, its tie, and the root below it fall, as they do for a
+// known background), but for jumps up where an island of membership is
+// born at the top of a piece c, when the margin there, out at b, turns
+// positive. So the supremum is the raw end at b or the mean at which
+// such an island is born, whichever is larger: for each piece above the
+// raw end, whose top is out at b, a top in at b + 1 brackets the birth
+// in b', solved as a root of the margin at the top; the mean there is
+// that top, the limit of the upper ends just after the birth. A top
+// taken in and out again within [b, b + 1] is not looked for: for a
+// known background it cannot be (the top moves up through a fixed root
+// of the set's probability in mu + b), and the tests hold the supremum
+// against a fine scan of b'.
+double uncertain_fixed_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between) {
+    const auto shifted = [&](double t) {
+        Nuisance moved = nuisance;
+        moved.b = nuisance.b + t;
+        return moved;
+    };
+    // One belt per background looked at; each margin its own tie.
+    const auto top_margin = [&](Count c, double t, double* top) {
+        const Nuisance moved = shifted(t);
+        const NuisanceBelt belt(n0, moved, level, between);
+        const double mu = belt.tie(c);
+        if (top) *top = mu;
+        return belt.margin(n0, c, mu);
+    };
+    try {
+        const NuisanceBelt at_b(n0, nuisance, level, between);
+        double end = walk::upper_end(at_b);
+        // n0 is out above the start for every b' >= b: N only grows with b'
+        const Count last = walk::first_tie_at_or_above(at_b, at_b.upper_start());
+        const Nuisance top_nuisance = shifted(1.0);
+        const NuisanceBelt at_top(n0, top_nuisance, level, between);
+        // a top no higher than the end at b is lower still when born:
+        // the pieces from `lowest` up are the ones looked at
+        const Count lowest = walk::first_tie_at_or_above(at_b, std::nextafter(end, INFINITY));
+        // Down from the start, as the walk goes: a stretch of pieces
+        // whose narrowest set keeps n0 out at both its ends at b + 1 is
+        // out all over it, so no top there is in at b + 1 (stretches
+        // double while out and halve when not, as the walk's do).
+        Count c = last;
+        for (Count stretch = 1; c >= lowest;) {
+            if (stretch > 1) {
+                const Count first = std::max({c - stretch + 1, lowest, n0 + 2});
+                const auto margin = [&](double mu) { return at_top.margin(n0, first, mu); };
+                if (first < c && margin(at_top.tie(first - 1)) <= 0 && margin(at_top.tie(c)) <= 0) {
+                    c = first - 1;
+                    stretch *= 2;
+                } else {
+                    stretch /= 2;
+                }
+                continue;
+            }
+            const Count piece = c--;
+            stretch = 2;
+            const double in_at_top = at_top.margin(n0, piece, at_top.tie(piece));
+            if (!(in_at_top > 0)) continue;
+            const double out_at_b = at_b.margin(n0, piece, at_b.tie(piece));
+            if (out_at_b > 0) {  // in at b already: the raw end is its top
+                end = std::max(end, at_b.tie(piece));
+                continue;
+            }
+            const auto margin = [&](double t) { return top_margin(piece, t, nullptr); };
+            const double born = find_root(margin, 0.0, 1.0, out_at_b, in_at_top);
+            double top = 0;
+            top_margin(piece, born, &top);
+            end = std::max(end, top);
+        }
+        return end;
+    } catch (const TiesOutOfOrder&) {
+        throw std::domain_error("fixed upper ends with these uncertainties and this ordering are not computed: the "
+                                "acceptance sets are not runs of counts");
+    }
+}
+
 }  // namespace fc::nuisance

@@ -49,7 +49,7 @@ void check_nuisance(const Nuisance& u, const Level& level) {
 }
 
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
-    return upper == UpperEnd::fixed && !nuisance::uncertain(nuisance);
+    return upper == UpperEnd::fixed && (!nuisance::uncertain(nuisance) || nuisance.fix_uncertain);
 }
 
 Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level, UpperEnd upper,
@@ -62,7 +62,9 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
     }
     if (n0 < 0 || n0 > nuisance_largest_count)
         throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
-    const Interval s = nuisance::uncertain_interval(n0, nuisance::in_signal_counts(nuisance), level, between);
+    const Nuisance unit = nuisance::in_signal_counts(nuisance);
+    Interval s = nuisance::uncertain_interval(n0, unit, level, between);
+    if (upper_ends_fixed(nuisance, upper)) s.upper = nuisance::uncertain_fixed_upper_end(n0, unit, level, between);
     return {s.lower / nuisance.eff, s.upper / nuisance.eff};
 }
 

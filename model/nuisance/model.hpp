@@ -63,4 +63,9 @@ Interval uncertain_interval(Count n0, const Nuisance& nuisance, const Level& lev
 double uncertain_lower_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 double uncertain_upper_end(Count n0, const Nuisance& nuisance, const Level& level, const BetweenSteps& between = {});
 
+// The upper end fixed as for a known background: the largest raw upper
+// end over the background estimates from b to b + 1, the spreads held.
+double uncertain_fixed_upper_end(Count n0, const Nuisance& nuisance, const Level& level,
+                                 const BetweenSteps& between = {});
+
 }  // namespace fc::nuisance

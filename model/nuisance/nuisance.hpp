@@ -43,6 +43,10 @@ struct Nuisance {
     double eff_sigma = 0;
     NuisancePdf pdf = NuisancePdf::gauss;
     NuisanceOrdering ordering = NuisanceOrdering::integrated;
+    // Fixed upper ends (UpperEnd::fixed) with an uncertainty too: the
+    // known background's fix over the estimates b' from b to b + 1, the
+    // spreads held. Off, the published method: raw with an uncertainty.
+    bool fix_uncertain = false;
 };
 
 // The domain answered when either uncertainty is above zero; with both
@@ -69,12 +73,14 @@ using BetweenSteps = std::function<void()>;
 // The interval for an observed n0: the infimum and supremum of every mu
 // whose acceptance set holds n0. With both standard deviations zero it
 // is the known-background interval of the mean eff mu, its upper end
-// fixed or raw as asked; with either above zero the ends are raw: the
-// fix has no published counterpart with uncertainties.
+// fixed or raw as asked; with either above zero the ends are raw (the
+// fix has no published counterpart with uncertainties) unless
+// fix_uncertain asks for the fix there too.
 Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level& level,
                           UpperEnd upper = UpperEnd::fixed, const BetweenSteps& between = {});
 
-// Whether upper ends come out fixed: asked for, and nothing uncertain.
+// Whether upper ends come out fixed: asked for, and nothing uncertain or
+// fix_uncertain set.
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
 
 // The average upper end sum_n q(n | 0) U(n) of an experiment expecting
@@ -86,12 +92,13 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
 
 namespace fc {
 
-// The coverage at a true mu for one uncertain estimate, the efficiency's
-// or the background's (the other known): the probability that the
-// interval holds mu when n ~ Poisson(eff mu + b) with the true eff and b of
-// `truth`, and the experiment's estimate is drawn from truth's pdf about
-// the truth (with truth's spread). An integral over the estimate, to
-// about 1e-5.
+// The coverage at a true mu with an uncertain efficiency, background or
+// both: the probability that the interval holds mu when n ~ Poisson(eff
+// mu + b) with the true eff and b of `truth`, and the experiment's
+// estimates are drawn independently from truth's pdfs about the truth
+// (with truth's spreads). An integral over the estimates, to about 1e-5
+// for one; for both, the efficiency's by an adaptive Simpson rule, to
+// about 1e-5 (within 1e-4).
 double poisson_coverage(double mu, const Nuisance& truth, const Level& level);
 
 // The same at many mu: what does not depend on mu (each count's upper ends
@@ -105,6 +112,8 @@ public:
 
 private:
     struct Profiles;
+    double at_efficiency(double u, double asked) const;
+    double over_efficiencies(double asked) const;
     Nuisance truth_;  // in the mean signal count: eff 1, its spread relative
     double eff_;      // the true efficiency, mu's scale to that count
     Level level_;

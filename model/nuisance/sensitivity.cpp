@@ -10,7 +10,9 @@ double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEn
     double sum = 0;
     for (const nuisance::CountChance& c : nuisance::background_counts(nuisance)) {
         if (between) between();
-        sum += c.probability * nuisance::uncertain_interval(c.n, unit, level, between).upper;
+        sum += c.probability * (upper_ends_fixed(nuisance, upper)
+                                    ? nuisance::uncertain_fixed_upper_end(c.n, unit, level, between)
+                                    : nuisance::uncertain_upper_end(c.n, unit, level, between));
     }
     return sum / nuisance.eff;
 }

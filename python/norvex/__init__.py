@@ -5,10 +5,10 @@ bit for bit, applied element by element in C++:
 
   gauss_interval(x, sigma, cl=0.9)         -> Interval(lower, upper)
   gauss_acceptance(mu, cl=0.9)             -> AcceptanceInterval(x1, x2)
-  poisson_interval(n, b, cl=0.9, fix=True, method="fc", *, b_sigma=0, eff=1,
+  poisson_interval(n, b, cl=0.9, fix=None, method="fc", *, b_sigma=0, eff=1,
                    eff_sigma=0, nuisance="gauss", ordering="integrated") -> Interval(lower, upper)
   poisson_table(n, b, cl=0.9, fix=True)    -> Interval of len(n) x len(b) arrays
-  poisson_sensitivity(b, cl=0.9, fix=True, *, b_sigma=0, eff=1, eff_sigma=0,
+  poisson_sensitivity(b, cl=0.9, fix=None, *, b_sigma=0, eff=1, eff_sigma=0,
                       nuisance="gauss", ordering="integrated") -> the average upper limit
   poisson_coverage(b, mu, cl=0.9, fix=True, method="fc", *, b_sigma=0, eff=1,
                    eff_sigma=0, nuisance="gauss", ordering="integrated") -> the coverage at mu

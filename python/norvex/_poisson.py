@@ -90,8 +90,18 @@ def _check_no_fix(method, fix):
         raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
 
 
+def _fix_asked(fix):
+    """fix as the kernels take it: (fixed where nothing is uncertain,
+    fixed with an uncertainty too). None, the default, fixes known
+    estimates' upper ends alone, as published; True fixes them all."""
+    if fix is None:
+        return True, False
+    fix = switch("fix", fix)
+    return fix, fix
+
+
 @_with_estimates
-def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
+def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = None,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
                      eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
                      ordering: str = "integrated") -> Interval:
@@ -106,13 +116,16 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     b    expected background: from 0 to 1e7, any real; to 1e4 with an
          uncertainty
     cl   confidence level, strictly between 0 and 1 (0.9 is 90 %)
-    fix  True (the default): the upper end as published, the largest over
-         every background from b to b + 1, so that a larger background
-         never gives a larger upper limit; False: the raw upper end of the
-         belt. Lower ends are the same either way. True or False only.
-         Feldman-Cousins's alone: with another method, fix=False raises
-         ValueError. With b_sigma or eff_sigma above 0 the ends are raw
-         either way: the fix has no published counterpart there.
+    fix  None (the default) or True: the upper end as published, the
+         largest over every background from b to b + 1, so that a larger
+         background never gives a larger upper limit; False: the raw upper
+         end of the belt. Lower ends are the same either way. None, True
+         or False only. Feldman-Cousins's alone: with another method,
+         fix=False raises ValueError. With b_sigma or eff_sigma above 0
+         the default gives raw ends (the fix has no published counterpart
+         there); True fixes them too, the largest raw upper end over the
+         background estimates from b to b + 1 with the spreads held
+         (fcpoisson --fix; see docs/nuisance.md).
     method  "fc" (the default), "rw" (Roe-Woodroofe: the background
          conditioned on being at most n), "cls" (the CLs upper limit) or
          "bayes" (the flat-prior Bayesian upper limit); cls and bayes give
@@ -138,12 +151,12 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     >>> norvex.poisson_interval(2, 3.0, method="cls")
     Interval(lower=0.0, upper=3.522751870932619)
     """
-    fix = switch("fix", fix)
+    fix, fix_uncertain = _fix_asked(fix)
     method = choice("method", method, METHODS)
     given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
     uncertainties = _nuisance(**given)
     if method == "fc":
-        return Interval._make(_core.poisson_interval(n, b, cl, fix, *uncertainties))
+        return Interval._make(_core.poisson_interval(n, b, cl, fix, fix_uncertain, *uncertainties))
     _check_no_fix(method, fix)
     return Interval._make(_core.poisson_method_interval(n, b, cl, fix, method, *uncertainties))
 
@@ -192,12 +205,15 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
          take none of the arguments below
     {estimates}
 
-    With b_sigma or eff_sigma above 0 (one of them: both raise ValueError)
-    b and eff are the truth, n ~ Poisson(eff mu + b), and the experiment's
-    estimate is drawn from the stated pdf about the truth: an integral over
-    the estimates, good to about 1e-5, of a second (b = 3 +- 1) to half a
-    minute (b = 20 +- 5) each, refused (ValueError) past a mean count eff
-    mu + b of 50. With both 0, a known eff gives the coverage at eff mu.
+    With b_sigma or eff_sigma above 0 b and eff are the truth, n ~
+    Poisson(eff mu + b), and the experiment's estimates are drawn from the
+    stated pdfs about the truth: an integral over the estimates, good to
+    about 1e-5, of a second (b = 3 +- 1) to half a minute (b = 20 +- 5)
+    each for one; for both, the efficiency's by an adaptive rule, good to
+    about 1e-4, a minute or more each (see docs/nuisance.md); refused
+    (ValueError) past a mean count eff mu + b of 50. The ends are raw with
+    an uncertainty whatever fix says. With both 0, a known eff gives the
+    coverage at eff mu.
 
     Arguments broadcast together; numbers give a float, arrays a float64
     array. A mean whose coverage needs the intervals of more than 20000
@@ -233,7 +249,7 @@ def _one_level(cl):
 
 
 @_with_estimates
-def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, b_sigma: ArrayLike = 0,
+def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = None, *, b_sigma: ArrayLike = 0,
                         eff: ArrayLike = 1, eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
                         ordering: str = "integrated") -> Result:
     """The average upper limit that an experiment expecting background b
@@ -244,9 +260,10 @@ def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, 
 
     b    expected background: from 0 to 1e7; to 1e4 with an uncertainty
     cl   confidence level, strictly between 0 and 1
-    fix  whether the upper ends summed are the published ones (True) or
-         the raw ones (False), as in poisson_interval; raw either way with
-         an uncertainty
+    fix  whether the upper ends summed are the published ones (None, the
+         default, or True) or the raw ones (False), as in
+         poisson_interval: with an uncertainty raw by default, fixed with
+         True
     {estimates}
 
     b, cl, b_sigma, eff and eff_sigma broadcast together; numbers give a
@@ -257,8 +274,8 @@ def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True, *, 
     >>> norvex.poisson_sensitivity(3.0)
     4.421045348987008
     """
-    fix = switch("fix", fix)
-    return _core.poisson_sensitivity(b, cl, fix, *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering))
+    fix, fix_uncertain = _fix_asked(fix)
+    return _core.poisson_sensitivity(b, cl, fix, fix_uncertain, *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering))
 
 
 def poisson_acceptance(mu: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9) -> AcceptanceSet:

@@ -2,6 +2,8 @@
 #include "model/nuisance/nuisance.hpp"
 #include "tests/model/nuisance_brute_force.hpp"
 
+#include <boost/math/special_functions/erf.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -313,14 +315,14 @@ TEST(NuisanceCoverage, AnUncertainBackgroundMatchesAPlainRuleOverTheEstimate) {
     EXPECT_EQ(coverage.at(1.0), poisson_coverage(1.0, truth, ninety));
 }
 
-// One uncertain estimate at a time, and counts of mean up to 50 (past
-// it, minutes; a background of 1e4 ran without end).
+// Raw upper ends only, something uncertain, and counts of mean up to 50
+// (past it, minutes; a background of 1e4 ran without end).
 TEST(NuisanceCoverage, RefusesWhatItDoesNotCompute) {
-    Nuisance both;
-    both.b = 3;
-    both.b_sigma = 1;
-    both.eff_sigma = 0.1;
-    EXPECT_THROW(NuisanceCoverage(both, ninety), std::domain_error);
+    Nuisance fixed;
+    fixed.b = 3;
+    fixed.b_sigma = 1;
+    fixed.fix_uncertain = true;
+    EXPECT_THROW(NuisanceCoverage(fixed, ninety), std::domain_error);
     EXPECT_THROW(NuisanceCoverage(Nuisance{}, ninety), std::domain_error);
     Nuisance large;
     large.b = 1e4;
@@ -339,4 +341,62 @@ TEST(NuisanceCoverage, ASpreadThatCannotMoveTheEstimateGivesTheKnownCoverage) {
         truth.b_sigma = sigma;
         EXPECT_EQ(poisson_coverage(1.0, truth, ninety), known.at(1.0)) << sigma;
     }
+}
+
+// Both estimates uncertain, as either spread vanishes: the coverage of the
+// other alone, which reads its estimate exactly where the two together
+// integrate the efficiency's by a rule. A background spread too small to
+// move its estimate, and an efficiency's likewise.
+TEST(NuisanceCoverage, BothUncertainMeetEachAloneAsTheOtherVanishes) {
+    Nuisance both;
+    both.b = 1;
+    both.b_sigma = 1e-300;
+    both.eff_sigma = 0.1;
+    Nuisance efficiency = both;
+    efficiency.b_sigma = 0;
+    const NuisanceCoverage together(both, ninety), alone(efficiency, ninety);
+    for (const double mu : {1.0, 3.0}) EXPECT_NEAR(together.at(mu), alone.at(mu), 1e-4) << mu;
+
+    both.b = 0.5;
+    both.b_sigma = 0.2;
+    both.eff_sigma = 1e-300;
+    Nuisance background = both;
+    background.eff_sigma = 0;
+    EXPECT_NEAR(poisson_coverage(1.0, both, ninety), poisson_coverage(1.0, background, ninety), 1e-5);
+}
+
+// Against a plain midpoint rule over both estimates (each part's middle
+// in probability, every interval computed whole): b = 0.5 +- 0.2,
+// eff = 1 +- 0.05, mu = 1, at 90 %. An indicator's midpoint rule
+// converges only as the part's width: this rule gave 0.9407924 with
+// 16 x 16 parts, 0.9405779 with 32 x 32 and 0.9406890 with 64 x 64 (9
+// minutes, run once). The 16 x 16 rule runs here, held to its spread;
+// the 64 x 64 value is the reference.
+TEST(NuisanceCoverage, BothUncertainMatchAPlainRuleOverBothEstimates) {
+    Nuisance truth;
+    truth.b = 0.5;
+    truth.b_sigma = 0.2;
+    truth.eff_sigma = 0.05;
+    const double mu = 1;
+    const double computed = poisson_coverage(mu, truth, ninety);
+    const auto quantile = [](double p, double m, double s) {  // truncated at 0
+        const double below = 0.5 * std::erfc(m / s / std::sqrt(2.0));
+        return m + s * -std::sqrt(2.0) * boost::math::erfc_inv(2 * (below + p * (1 - below)));
+    };
+    constexpr int parts = 16;
+    const double mean = truth.eff * mu + truth.b;
+    double plain = 0;
+    for (int i = 0; i < parts; ++i)
+        for (int j = 0; j < parts; ++j) {
+            Nuisance reported = truth;
+            reported.b = quantile((i + 0.5) / parts, truth.b, truth.b_sigma);
+            reported.eff = quantile((j + 0.5) / parts, truth.eff, truth.eff_sigma);
+            for (int n = 0; n <= 30; ++n) {
+                const double p = std::exp(n * std::log(mean) - mean - std::lgamma(n + 1.0));
+                const Interval in = poisson_interval(n, reported, ninety, UpperEnd::raw);
+                if (in.lower <= mu && mu <= in.upper) plain += p / (parts * parts);
+            }
+        }
+    EXPECT_NEAR(computed, plain, 3e-4);
+    EXPECT_NEAR(computed, 0.9406890, 5e-5);
 }

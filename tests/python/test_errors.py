@@ -174,6 +174,10 @@ def test_a_value_that_is_no_number_raises_type_error(function, arguments, messag
 
 @pytest.mark.parametrize("fix", [1, 0, "yes", None, [True], np.array([True])])
 def test_fix_is_true_or_false_and_nothing_else(fix):
+    if fix is None:  # the default of these two: see below
+        with pytest.raises(TypeError):
+            norvex.poisson_table(3, 1, 0.9, fix)
+        return
     with pytest.raises(TypeError):
         norvex.poisson_interval(3, 1, 0.9, fix)
     with pytest.raises(TypeError):
@@ -182,10 +186,26 @@ def test_fix_is_true_or_false_and_nothing_else(fix):
 
 @pytest.mark.parametrize("fix, kind", [(1, "an int"), (None, "a NoneType"), ("no", "a str"), (np.array([True]), "a ndarray")])
 def test_a_fix_of_another_type_gets_the_modules_own_type_error(fix, kind):
-    for call in (lambda: norvex.poisson_interval(3, 1, fix=fix), lambda: norvex.poisson_sensitivity(3, 0.9, fix)):
+    calls = [lambda: norvex.poisson_table(3, 1, 0.9, fix), lambda: norvex.poisson_coverage(3, 1.0, 0.9, fix)]
+    if fix is not None:  # None is poisson_interval's and poisson_sensitivity's default
+        calls += [lambda: norvex.poisson_interval(3, 1, fix=fix), lambda: norvex.poisson_sensitivity(3, 0.9, fix)]
+    for call in calls:
         with pytest.raises(TypeError) as raised:
             call()
         assert str(raised.value) == f"fix must be True or False, not {kind}"
+
+
+# fix=None, the default of poisson_interval and poisson_sensitivity, fixes
+# known estimates' upper ends and leaves uncertain ones raw; True fixes
+# both, False neither.
+def test_fix_none_is_the_default_and_true_fixes_uncertain_ends_too():
+    assert norvex.poisson_interval(0, 2.0, fix=None) == norvex.poisson_interval(0, 2.0) == \
+        norvex.poisson_interval(0, 2.0, fix=True)
+    default = norvex.poisson_interval(0, 2.0, b_sigma=0.1)
+    assert default == norvex.poisson_interval(0, 2.0, b_sigma=0.1, fix=False)
+    fixed = norvex.poisson_interval(0, 2.0, b_sigma=0.1, fix=True)
+    assert fixed.lower == default.lower and fixed.upper > default.upper + 0.1
+    assert norvex.poisson_sensitivity(2.0, b_sigma=0.1, fix=True) > norvex.poisson_sensitivity(2.0, b_sigma=0.1)
 
 
 def test_fix_takes_numpys_bools():

@@ -45,7 +45,9 @@ def test_signatures_are_real_and_each_parameter_is_documented(function):
         assert name in SAMPLE
         assert f"\n    {name} " in function.__doc__, name
         if name in ("cl", "fix"):
-            assert parameter.default == {"cl": 0.9, "fix": True}[name]
+            # fix=None fixes known estimates' ends alone; True, uncertain ones too
+            fix = None if function in (norvex.poisson_interval, norvex.poisson_sensitivity) else True
+            assert parameter.default == {"cl": 0.9, "fix": fix}[name]
     text = pydoc.plain(pydoc.render_doc(function))
     assert "(...)" not in text
     assert f"{function.__name__}({next(iter(parameters))}: " in text

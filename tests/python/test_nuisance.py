@@ -229,31 +229,39 @@ def test_threads_get_each_their_own_interval():
         assert_same_doubles(got, expected)
 
 
-@pytest.mark.parametrize("n, b, b_sigma, eff, eff_sigma, nuisance, ordering, raw", [
-    (1, 0.0, 0.0, 1.0, 0.2, "gauss", "integrated", False),
-    (4, 2.0, 0.5, 1.0, 0.0, "gauss", "integrated", False),
-    (3, 1.5, 0.3, 0.7, 0.1, "lognormal", "integrated", False),
-    (2, 1.0, 0.0, 1.2, 0.3, "gauss", "hill", False),
-    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", False),
-    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", True),
+# upper: None (no option), "raw" (--raw, fix=False) or "fix" (--fix,
+# fix=True, which fixes upper ends with an uncertainty too)
+@pytest.mark.parametrize("n, b, b_sigma, eff, eff_sigma, nuisance, ordering, upper", [
+    (1, 0.0, 0.0, 1.0, 0.2, "gauss", "integrated", None),
+    (4, 2.0, 0.5, 1.0, 0.0, "gauss", "integrated", None),
+    (3, 1.5, 0.3, 0.7, 0.1, "lognormal", "integrated", None),
+    (2, 1.0, 0.0, 1.2, 0.3, "gauss", "hill", None),
+    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", None),
+    (0, 3.0, 0.0, 2.0, 0.0, "gauss", "integrated", "raw"),
+    (0, 2.0, 0.5, 1.0, 0.0, "gauss", "integrated", "fix"),
+    (1, 7.0, 0.3, 0.8, 0.05, "gauss", "integrated", "fix"),
 ])
-def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisance, ordering, raw):
+def test_every_end_is_fcpoissons(fcpoisson, n, b, b_sigma, eff, eff_sigma, nuisance, ordering, upper):
     command = [fcpoisson, "--format", "csv", "--cl", "0.9", "--b-sigma", repr(b_sigma), "--eff", repr(eff), "--eff-sigma",
-               repr(eff_sigma), "--nuisance", nuisance, "--ordering", ordering, *(["--raw"] if raw else []),
+               repr(eff_sigma), "--nuisance", nuisance, "--ordering", ordering, *([f"--{upper}"] if upper else []),
                str(n), repr(b)]
     rows, status, stderr = run_csv(command)
     assert status == 0 and len(rows) == 1, stderr
-    got = norvex.poisson_interval(n, b, fix=not raw, b_sigma=b_sigma, eff=eff, eff_sigma=eff_sigma,
+    assert rows[0]["fix"] == ("true" if upper == "fix" or (upper is None and b_sigma == eff_sigma == 0) else "false")
+    fix = {None: None, "raw": False, "fix": True}[upper]
+    got = norvex.poisson_interval(n, b, fix=fix, b_sigma=b_sigma, eff=eff, eff_sigma=eff_sigma,
                                   nuisance=nuisance, ordering=ordering)
     assert same_double(got.lower, float(rows[0]["lower"])) and same_double(got.upper, float(rows[0]["upper"]))
 
 
-# The coverage with one uncertain estimate is fcpoisson's, bit for bit,
+# The coverage with an uncertain estimate, or both, is fcpoisson's, bit for bit,
 # for a list of means; an element whose truth or level changes gets its
 # own ends across the estimates.
 @pytest.mark.parametrize("b, options, flags", [
     (1.0, {"b_sigma": 0.5}, ["--b-sigma", "0.5"]),
     (0.0, {"eff_sigma": 0.1}, ["--eff-sigma", "0.1"]),
+    # both, the background's spread too small to move its estimate: short
+    (1.0, {"b_sigma": 1e-300, "eff_sigma": 0.1}, ["--b-sigma", "1e-300", "--eff-sigma", "0.1"]),
 ])
 def test_the_coverage_under_an_uncertainty_is_fcpoissons(fcpoisson, b, options, flags):
     rows, status, stderr = run_csv([fcpoisson, "--coverage", "--format", "csv", "--cl", "0.9", "--mu", "0,0.5",
@@ -270,7 +278,6 @@ def test_the_coverage_with_a_known_efficiency_is_the_known_coverage_at_eff_mu():
 
 
 @pytest.mark.parametrize("options, error, message", [
-    ({"b_sigma": 0.5, "eff_sigma": 0.1}, ValueError, "one uncertain estimate at a time"),
     ({"b_sigma": 0.5, "method": "cls"}, ValueError, "takes no b_sigma"),
     ({"b_sigma": -0.5}, ValueError, "b_sigma = -0.5 is negative"),
 ])

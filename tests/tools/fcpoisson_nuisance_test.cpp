@@ -162,6 +162,9 @@ TEST(FcpoissonNuisance, CoverageIsTheModelsForEitherEstimate) {
     const Case cases[] = {
         {{"--b-sigma", "0.5", "1"}, estimates(1, 0.5, 1, 0)},
         {{"--eff-sigma", "0.1", "0"}, estimates(0, 0, 1, 0.1)},
+        // both: a background spread too small to move its estimate keeps
+        // the run short
+        {{"--b-sigma", "1e-300", "--eff-sigma", "0.1", "1"}, estimates(1, 1e-300, 1, 0.1)},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--coverage", "--cl", "90", "--format", "csv", "--mu", "0,0.5"};
@@ -292,14 +295,24 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
         {{"--b-sigma", "1", "--method", "rw", "1", "1"}, 1, "no published form with an uncertain background"},
         {{"--eff-sigma", "0.1", "--method", "bayes", "1", "1"}, 1, "no normalisation with a truncated Gaussian"},
         {{"--b-sigma", "1", "--method", "cls", "--coverage", "--mu", "1", "1"}, 2, "(--method fc) alone"},
-        {{"--b-sigma", "1", "--eff-sigma", "0.1", "--coverage", "--mu", "1", "1"}, 2, "one uncertain estimate at a time"},
+        {{"--b-sigma", "1", "--fix", "--coverage", "--mu", "1", "1"}, 2, "computed for raw upper ends"},
+        {{"--b-sigma", "1", "--fix", "--raw", "1", "1"}, 2, "give --fix or --raw, not both"},
+        {{"--b-sigma", "1", "--fix", "--method", "cls", "1", "1"}, 2, "--method has no fc"},
+        {{"--fix", "--acceptance", "--mu", "1", "1"}, 2, "--acceptance has none"},
         {{"--eff-sigma", "0.1", "--acceptance", "--mu", "1", "1"}, 2, "do not belong to --acceptance"},
         {{"--b-sigma", "1", "--expected", "--method", "rw", "1"}, 1, "no published form with an uncertain background"},
         // a level so near 1 that the walk would start among counts past
         // 1e11 (it reported ties out of order at n = 17592186044421)
         {{"--cl", "0.9999999999999999", "--eff-sigma", "0.5", "5", "0"}, 1, "counts pass 1e11"},
         {{"--b-sigma", "1", "--b-sigma", "2", "1", "1"}, 2, "--b-sigma given twice"},
-        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "11"}, 2, "--table: b_sigma 11 above 10"},
+        {{"--table", "--n", "0", "--b", "0.01", "--b-sigma", "11"}, 2, "--table: the column b = 0.01: b_sigma 11 above 10"},
+        {{"--fix", "--ordering", "hill", "--b-sigma", "1", "1", "2"}, 2, "--fix is computed for the integrated ordering"},
+        // a cell's own refusal, of its count and level, ends the table
+        // with its message (it aborted the run)
+        {{"--table", "--n", "5", "--b", "0", "--eff-sigma", "0.5", "--cl", "0.9999999999999999"}, 2,
+         "--table: the upper end may lie where the counts pass 1e11"},
+        {{"--table", "--n", "5", "--b", "0", "--eff-sigma", "0.5", "--cl", "0.9999999999999999", "--method", "fc,cls"},
+         2, "--table: the upper end may lie where the counts pass 1e11"},
     };
     for (const Case& c : cases) {
         const Outcome r = run_fcpoisson(c.args);
@@ -309,3 +322,50 @@ TEST(FcpoissonNuisance, RefusesWhatItCannotAnswer) {
 }
 
 }  // namespace
+
+// A column every method cannot compute is refused before any cell is
+// (a log-normal b = 0 with a spread, Roe-Woodroofe's or the flat-prior
+// Bayes's refusals of the estimates), naming the value or the method, and
+// nothing is written: a table must not run for minutes and then refuse.
+TEST(FcpoissonNuisance, ATableRefusesAColumnBeforeAnyCell) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--b", "1,0", "--b-sigma", "0.5", "--nuisance", "lognormal"}, "--table: the column b = 0: b_sigma 0.5 needs b > 0"},
+        {{"--b", "1,2", "--b-sigma", "0.5", "--method", "fc,rw"}, "--table: the column b = 1: Roe-Woodroofe's conditioning"},
+        {{"--b", "1,2", "--eff-sigma", "0.1", "--method", "fc,bayes"}, "--table: the column b = 1: the flat-prior posterior"},
+        {{"--b", "1,2", "--eff-sigma", "0.1", "--method", "fc,bayes", "--format", "csv"},
+         "--table: the column b = 1: the flat-prior posterior"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--table", "--cl", "90", "--n", "0:20"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run_fcpoisson(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+}
+
+// --fix fixes the upper ends with an uncertainty too, as the model does
+// when asked, and every row and heading says so.
+TEST(FcpoissonNuisance, FixWithAnUncertaintyIsTheModelsAndSaysSo) {
+    const Outcome r = run_fcpoisson({"--cl", "90", "--format", "csv", "--b-sigma", "1e-9", "--fix", "0", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    fc::Nuisance u = estimates(2, 1e-9, 1, 0);
+    u.fix_uncertain = true;
+    const double fixed = fc::poisson_interval(0, u, ninety).upper;
+    EXPECT_EQ(number(fields(lines[1])[7]), fixed);
+    EXPECT_NEAR(fixed, 1.26515, 1e-5);  // the known background's fixed end
+    EXPECT_EQ(fields(lines[1])[8], "true");
+    const Outcome text = run_fcpoisson({"--cl", "90", "--b-sigma", "0.5", "--fix", "--table", "--n", "0", "--b", "2"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("(--fix)"), std::string::npos) << text.out;
+    const Outcome raw = run_fcpoisson({"--cl", "90", "--format", "csv", "--b-sigma", "1e-9", "0", "2"});
+    EXPECT_EQ(fields(lines_of(raw.out).at(1))[8], "false");
+    EXPECT_NEAR(number(fields(lines_of(raw.out).at(1))[7]), 1.08050, 1e-5);
+}

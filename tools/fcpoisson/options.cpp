@@ -73,6 +73,8 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
     if (arg == "--raw") {
         options.upper = fc::UpperEnd::raw;
         options.upper_given = true;
+    } else if (arg == "--fix") {
+        options.nuisance.spread.fix_uncertain = true;
     } else if (arg == "--sensitivity") {
         set_mode(options, Mode::sensitivity, "--sensitivity");
     } else if (arg == "--table") {
@@ -124,9 +126,8 @@ void check_nuisance_combination(const PoissonOptions& o) {
         fail_usage("the coverage under an uncertain background or efficiency is Feldman-Cousins's (--method fc) alone");
     if (o.mode == Mode::coverage && !o.mu)
         fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
-    if (o.mode == Mode::coverage && o.nuisance.spread.eff_sigma > 0 && o.nuisance.spread.b_sigma > 0)
-        fail_usage("--coverage under a nuisance is computed for one uncertain estimate at a time: --eff-sigma or "
-                   "--b-sigma above 0, not both");
+    if (o.mode == Mode::coverage && o.nuisance.spread.fix_uncertain)
+        fail_usage("--fix: the coverage under an uncertain background or efficiency is computed for raw upper ends");
 }
 
 // What each mode takes, and nothing else.
@@ -147,6 +148,15 @@ void check_combination(const PoissonOptions& o) {
     if (o.methods_given && !(o.mode == Mode::intervals || o.mode == Mode::coverage || o.mode == Mode::expected || table))
         fail_usage(std::string("--method belongs to intervals, --table, --coverage and --expected, not ") + o.mode_name);
     if (o.upper_given && !has_fc(o)) fail_usage("--raw changes Feldman-Cousins's upper ends, and --method has no fc");
+    const bool fix = o.nuisance.spread.fix_uncertain;
+    if (fix && o.upper_given) fail_usage("give --fix or --raw, not both");
+    if (fix && o.mode == Mode::acceptance) fail_usage("--fix changes upper ends, and --acceptance has none");
+    if (fix && !has_fc(o)) fail_usage("--fix changes Feldman-Cousins's upper ends, and --method has no fc");
+    // Hill's sets need not be runs of counts, and the fix's search over
+    // the backgrounds walks runs: refused here, not at some cell or count
+    if (fix && o.nuisance.spread.ordering == fc::NuisanceOrdering::hill)
+        fail_usage("--fix is computed for the integrated ordering: with --ordering hill the acceptance sets need not "
+                   "be runs of counts");
     if (o.nuisance.given) check_nuisance_combination(o);
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");

@@ -7,6 +7,11 @@ namespace fctools {
 
 namespace {
 
+// The fix with an uncertainty is this program's own, asked for.
+constexpr const char* uncertain_fix_heading =
+    "upper ends: fixed, where b_sigma or eff_sigma is above 0 too, as the largest raw upper end over the background "
+    "estimates from b to b + 1 with the spreads held (--fix)";
+
 RunSetting upper_end_setting(fc::UpperEnd upper) {
     if (upper == fc::UpperEnd::fixed)
         return {"fix", "true", false, "upper ends: fixed as published (--raw gives them raw)"};
@@ -24,9 +29,11 @@ RunSetting method_upper_end_setting(fc::UpperEnd upper) {
 
 // With uncertain estimates there is no published fix: each row's fix
 // column says whether its own upper end is fixed.
-RunSetting nuisance_upper_end_setting(fc::UpperEnd upper) {
+RunSetting nuisance_upper_end_setting(fc::UpperEnd upper, bool fix_uncertain) {
     RunSetting setting = upper_end_setting(upper);
-    if (upper == fc::UpperEnd::fixed)
+    if (upper == fc::UpperEnd::fixed && fix_uncertain)
+        setting.heading = uncertain_fix_heading;
+    else if (upper == fc::UpperEnd::fixed)
         setting.heading = "upper ends: fixed as published where b_sigma and eff_sigma are 0; raw where either is above 0 "
                           "(the fix has no counterpart with uncertainties)";
     setting.heading_only = true;
@@ -37,6 +44,11 @@ RunSetting nuisance_upper_end_setting(fc::UpperEnd upper) {
 // once, in its heading, caption or wide csv's columns.
 RunSetting table_upper_end_setting(const PoissonOptions& options) {
     const fc::Nuisance estimates = estimates_at(options.nuisance, 0);
+    if (estimates.fix_uncertain) {
+        RunSetting setting = upper_end_setting(options.upper);
+        setting.heading = uncertain_fix_heading;
+        return setting;
+    }
     if (fc::upper_ends_fixed(estimates, options.upper) || options.upper == fc::UpperEnd::raw)
         return upper_end_setting(options.upper);
     return {"fix", "false", false, "upper ends: raw where b_sigma or eff_sigma is above 0 (the fix has no counterpart "
@@ -102,7 +114,7 @@ RunSettings poisson_settings(const PoissonOptions& options) {
     // An acceptance set has no upper end to fix, nor has any method but
     // Feldman-Cousins.
     else if (options.mode != Mode::acceptance && has_fc(options)) {
-        if (options.nuisance.given) settings.push_back(nuisance_upper_end_setting(options.upper));
+        if (options.nuisance.given) settings.push_back(nuisance_upper_end_setting(options.upper, options.nuisance.spread.fix_uncertain));
         else if (method_in_rows(options)) settings.push_back(method_upper_end_setting(options.upper));
         else settings.push_back(upper_end_setting(options.upper));
     }

@@ -1,5 +1,6 @@
 #include "model/poisson/poisson.hpp"
 #include "model/nuisance/nuisance.hpp"
+#include "model/limits/nuisance_limits.hpp"
 #include "tools/decimal_number.hpp"
 #include "tools/fcpoisson/interval_rows.hpp"
 #include "tools/fcpoisson/methods.hpp"
@@ -75,20 +76,25 @@ void compute_cells(const PoissonOptions& options, const fc::Level& level, std::s
             cells.push_back(count_interval(options, fc::Method::fc, n, estimates_at(options.nuisance, b), level));
 }
 
-// Every cell's estimates within the domain, before any is written.
+// Every cell's estimates within the domain, and every method's refusal
+// of them, before any is computed: a column refused after minutes of
+// others would waste them.
 void check_estimates(const PoissonOptions& options, std::span<const std::int64_t> ns) {
     if (!options.nuisance.given) return;
-    try {
-        for (const double b : *options.b) {
-            const fc::Nuisance estimates = estimates_at(options.nuisance, b);
+    for (const double b : *options.b) {
+        const fc::Nuisance estimates = estimates_at(options.nuisance, b);
+        try {
             for (const fc::Level& level : options.levels) fc::check_nuisance(estimates, level);
-            if (fc::upper_ends_fixed(estimates, fc::UpperEnd::fixed)) continue;  // nothing uncertain
-            for (const std::int64_t n : ns)
-                if (n > fc::nuisance_largest_count)
-                    fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
+            for (const fc::Method method : options.methods) fc::check_method_estimates(method, estimates);
+        } catch (const std::domain_error& refusal) {
+            std::string column = "--table: the column b = ";
+            append_number(column, b);
+            fail_usage(column + ": " + model_message(refusal));
         }
-    } catch (const std::domain_error& refusal) {
-        fail_usage("--table: " + model_message(refusal));
+        if (estimates.b_sigma == 0 && estimates.eff_sigma == 0) continue;  // nothing uncertain
+        for (const std::int64_t n : ns)
+            if (n > fc::nuisance_largest_count)
+                fail_usage("--table: n " + std::to_string(n) + " is above 10000, the largest with an uncertainty");
     }
 }
 
@@ -113,11 +119,19 @@ int answer_table(const PoissonOptions& options) {
             } catch (const std::runtime_error& refusal) {  // Roe-Woodroofe's belt, where its walk breaks
                 out.flush();
                 fail("--table: " + model_message(refusal));
+            } catch (const std::domain_error& refusal) {  // a cell's own, of its count and level
+                out.flush();
+                fail("--table: " + model_message(refusal));
             }
             out.flush();
             continue;
         }
-        compute_cells(options, level, ns, cells);
+        try {
+            compute_cells(options, level, ns, cells);
+        } catch (const std::domain_error& refusal) {  // a cell's own, of its count and level
+            out.flush();
+            fail("--table: " + model_message(refusal));
+        }
         if (options.format == Format::csv) {
             add_wide_rows(out.text, level.cl, ns, bs, cells, settings);
         } else {
