@@ -102,7 +102,8 @@ Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
 }
 
 bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
-    if (nuisance.pdf != NuisancePdf::gauss || largest > largest_count_summed) return false;
+    // a sideband's background has sums of its own (sideband.hpp)
+    if (has_sideband(nuisance) || nuisance.pdf != NuisancePdf::gauss || largest > largest_count_summed) return false;
     // the probabilities are summed from doubles that underflow below 1e-308
     return !level || std::min(level->cl, level->alpha) > 1e-200;
 }

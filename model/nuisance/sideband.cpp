@@ -1,0 +1,162 @@
+#include "model/nuisance/sideband.hpp"
+
+#include "model/nuisance/law.hpp"
+#include "model/poisson/ratio.hpp"
+
+#include <boost/math/special_functions/beta.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace fc::nuisance {
+
+namespace {
+
+constexpr double minus_infinity = -std::numeric_limits<double>::infinity();
+
+// ln(e^a + e^b), either of them possibly -inf.
+double log_add(double a, double b) {
+    if (a < b) std::swap(a, b);
+    if (b == minus_infinity) return a;
+    return a + std::log1p(std::exp(b - a));
+}
+
+// The background count's law for j = 0..top: ln P(B = j), ln P(B <= j),
+// and P(B >= j) (from j = 0, where it is 1). The terms follow
+// P(B = j) / P(B = j - 1) = (j + m) / j (1 - p), each step a rounding;
+// the upper tail is the regularised incomplete beta function at the top,
+// and the terms below added to it, all positive.
+struct BackgroundLaw {
+    std::vector<double> log_p, log_at_most, at_least;
+
+    BackgroundLaw(const Nuisance& u, Count top) {
+        const double m = static_cast<double>(u.sideband), tau = u.tau;
+        const double log_success = -std::log1p(1 / tau), log_failure = -std::log1p(tau);
+        const auto size = static_cast<std::size_t>(top) + 1;
+        log_p.resize(size);
+        log_at_most.resize(size);
+        at_least.resize(size + 1);
+        log_p[0] = (m + 1) * log_success;
+        for (std::size_t j = 1; j < size; ++j)
+            log_p[j] = log_p[j - 1] + std::log((static_cast<double>(j) + m) / static_cast<double>(j)) + log_failure;
+        double sum = minus_infinity;
+        for (std::size_t j = 0; j < size; ++j) log_at_most[j] = sum = log_add(sum, log_p[j]);
+        // P(B >= j) = 1 - I_p(m + 1, j) for j >= 1
+        at_least[size] = boost::math::ibetac(m + 1, static_cast<double>(size), std::exp(log_success));
+        for (std::size_t j = size; j-- > 1;) at_least[j] = at_least[j + 1] + std::exp(log_p[j]);
+        at_least[0] = 1;
+    }
+};
+
+// ln P(S = k | t) for k = 0..top, S ~ Poisson(t).
+std::vector<double> signal_logs(Count top, double t) {
+    std::vector<double> logs(static_cast<std::size_t>(top) + 1, minus_infinity);
+    if (t <= 0) {
+        logs[0] = 0;
+        return logs;
+    }
+    for (Count k = 0; k <= top; ++k) logs[static_cast<std::size_t>(k)] = log_poisson(k, t);
+    return logs;
+}
+
+// ln of the sum over k = 0..n of e^(a_k + g_(n-k)).
+double log_convolution(const std::vector<double>& a, const std::vector<double>& g, Count n) {
+    double top = minus_infinity;
+    for (Count k = 0; k <= n; ++k)
+        top = std::max(top, a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)]);
+    if (top == minus_infinity) return top;
+    double sum = 0;
+    for (Count k = 0; k <= n; ++k) sum += std::exp(a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)] - top);
+    return top + std::log(sum);
+}
+
+// At a fixed signal mean t.
+double log_probability_at(Count n, double t, const BackgroundLaw& b) {
+    return log_convolution(signal_logs(n, t), b.log_p, n);
+}
+
+double log_at_most_at(Count k, double t, const BackgroundLaw& b) {
+    return log_convolution(signal_logs(k, t), b.log_at_most, k);
+}
+
+// P(N >= c | t) = P(S >= c) + sum over k < c of P(S = k) P(B >= c - k).
+double at_least_at(Count c, double t, const BackgroundLaw& b, double negligible) {
+    if (c <= 0) return 1.0;
+    const std::vector<double> s = signal_logs(c - 1, t);
+    double sum = poisson::count_at_least(c, t, negligible);
+    for (Count k = 0; k < c; ++k) sum += std::exp(s[static_cast<std::size_t>(k)]) * b.at_least[static_cast<std::size_t>(c - k)];
+    return std::min(1.0, sum);
+}
+
+double margin_at(Count a, Count c, double t, const BackgroundLaw& b, const Level& level) {
+    if (level.cl >= 0.5) {
+        const double negligible = 1e-17 * std::min(level.cl, level.alpha);
+        const double at_most_a = a < 0 ? 0.0 : std::exp(log_at_most_at(a, t, b));
+        return at_most_a + at_least_at(c, t, b, negligible) - level.alpha;
+    }
+    const std::vector<double> s = signal_logs(c, t);
+    double between = 0;
+    for (Count n = a + 1; n < c; ++n) between += std::exp(log_convolution(s, b.log_p, n));
+    return level.cl - between;
+}
+
+// The law of the signal mean eff' mu alone: the background is the sums'.
+MeanLaw signal_law(const Nuisance& u, double mu) {
+    Nuisance signal = u;
+    signal.b = 0;
+    signal.b_sigma = 0;
+    signal.sideband = 0;
+    signal.tau = 0;
+    return MeanLaw(signal, mu);
+}
+
+// Where the count's probability in the signal mean is largest.
+double top_for(Count n, const Nuisance& u) {
+    return std::max(0.0, static_cast<double>(n) - sideband_background_mean(u));
+}
+
+}  // namespace
+
+double sideband_background_mean(const Nuisance& u) { return (static_cast<double>(u.sideband) + 1) / u.tau; }
+
+double sideband_count_spread(const Nuisance& u) {
+    return std::sqrt((static_cast<double>(u.sideband) + 1) * (1 + u.tau)) / u.tau;
+}
+
+double sideband_log_probability(Count n, double mu, const Nuisance& u) {
+    const BackgroundLaw b(u, n);
+    const MeanLaw law = signal_law(u, mu);
+    if (law.fixed()) return log_probability_at(n, law.point(), b);
+    return law.log_expectation([&](double t) { return log_probability_at(n, t, b); }, top_for(n, u));
+}
+
+double sideband_log_count_at_most(Count k, double mu, const Nuisance& u) {
+    const BackgroundLaw b(u, k);
+    const MeanLaw law = signal_law(u, mu);
+    if (law.fixed()) return log_at_most_at(k, law.point(), b);
+    return law.log_expectation([&](double t) { return log_at_most_at(k, t, b); }, top_for(k, u));
+}
+
+double sideband_count_at_most(Count k, double mu, const Nuisance& u) {
+    const BackgroundLaw b(u, k);
+    const MeanLaw law = signal_law(u, mu);
+    const auto at_most = [&](double t) { return std::min(1.0, std::exp(log_at_most_at(k, t, b))); };
+    if (law.fixed()) return at_most(law.point());
+    return law.expectation(at_most, {top_for(k, u), static_cast<double>(k)});
+}
+
+double sideband_margin(Count a, Count c, double mu, const Nuisance& u, const Level& level) {
+    const BackgroundLaw b(u, c);
+    const MeanLaw law = signal_law(u, mu);
+    if (law.fixed()) return margin_at(a, c, law.point(), b, level);
+    // the margin's terms but alpha (or cl) lie within 0 and 1, as the
+    // expectation asks
+    const double offset = level.cl >= 0.5 ? -level.alpha : level.cl;
+    const auto part = [&](double t) { return std::clamp((margin_at(a, c, t, b, level) - offset) * (level.cl >= 0.5 ? 1 : -1), 0.0, 1.0); };
+    const double e = law.expectation(part, {top_for(a, u), top_for(c, u), static_cast<double>(a), static_cast<double>(c)});
+    return level.cl >= 0.5 ? e + offset : offset - e;
+}
+
+}  // namespace fc::nuisance
