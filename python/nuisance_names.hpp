@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace fcpy {
@@ -23,11 +24,16 @@ struct NuisanceChoice {
     fc::NuisancePdf pdf;
     fc::NuisanceOrdering ordering;
 
-    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name)
-        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)) {}
+    std::int64_t sideband = 0;  // a background measured in a sideband: its count, and tau (0: none)
+    double tau = 0;
+
+    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name, std::int64_t sideband_count,
+                   double sideband_tau)
+        : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)),
+          sideband(sideband_count), tau(sideband_tau) {}
 
     fc::Nuisance with(double b, double b_sigma, double eff, double eff_sigma) const {
-        return {b, b_sigma, eff, eff_sigma, pdf, ordering};
+        return {b, b_sigma, eff, eff_sigma, pdf, ordering, sideband, tau};
     }
 };
 

@@ -37,10 +37,11 @@ py::object intervals(const std::array<Input, 3>& inputs, bool fix) {
 // With both sigmas zero the model gives the known-background interval of
 // the mean eff mu, so the defaults give today's doubles.
 py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
-                            py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+                            py::handle eff_sigma, const std::string& pdf, const std::string& ordering,
+                            std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<3>({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}},
                                           b_sigma, eff, eff_sigma);
-    return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+    return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering, sideband, tau), upper = upper_end(fix)](
                                             const std::array<double, 6>& in, std::array<double, 2>& out) {
         const fc::Interval interval = fc::poisson_interval(
             static_cast<std::int64_t>(in[0]), choice.with(in[1], in[3], in[4], in[5]), fc::level_with_content(in[2]), upper,
@@ -56,9 +57,10 @@ py::object poisson_table(py::handle n, py::handle b, py::handle cl, bool fix) {
 }
 
 py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix, py::handle b_sigma, py::handle eff,
-                               py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+                               py::handle eff_sigma, const std::string& pdf, const std::string& ordering,
+                            std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<2>({{{"b", b, background_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
-    return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+    return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering, sideband, tau), upper = upper_end(fix)](
                                             const std::array<double, 5>& in, std::array<double, 1>& out) {
         out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper,
                                        stop_if_interrupted)};
