@@ -82,19 +82,22 @@ double log_at_most_at(Count k, double t, const BackgroundLaw& b) {
 }
 
 // P(N >= c | t) = P(S >= c) + sum over k < c of P(S = k) P(B >= c - k).
-double at_least_at(Count c, double t, const BackgroundLaw& b, double negligible) {
+// S's tail is taken whole, never cut to 0 where negligible: integrated
+// over eff' the margin may be tiny everywhere, and a cut, a step of up to
+// the negligible size, would lie above the quadrature's relative
+// tolerance of it.
+double at_least_at(Count c, double t, const BackgroundLaw& b) {
     if (c <= 0) return 1.0;
     const std::vector<double> s = signal_logs(c - 1, t);
-    double sum = poisson::count_at_least(c, t, negligible);
+    double sum = poisson::count_at_least(c, t);
     for (Count k = 0; k < c; ++k) sum += std::exp(s[static_cast<std::size_t>(k)]) * b.at_least[static_cast<std::size_t>(c - k)];
     return std::min(1.0, sum);
 }
 
 double margin_at(Count a, Count c, double t, const BackgroundLaw& b, const Level& level) {
     if (level.cl >= 0.5) {
-        const double negligible = 1e-17 * std::min(level.cl, level.alpha);
         const double at_most_a = a < 0 ? 0.0 : std::exp(log_at_most_at(a, t, b));
-        return at_most_a + at_least_at(c, t, b, negligible) - level.alpha;
+        return at_most_a + at_least_at(c, t, b) - level.alpha;
     }
     const std::vector<double> s = signal_logs(c, t);
     double between = 0;
@@ -151,12 +154,16 @@ double sideband_margin(Count a, Count c, double mu, const Nuisance& u, const Lev
     const BackgroundLaw b(u, c);
     const MeanLaw law = signal_law(u, mu);
     if (law.fixed()) return margin_at(a, c, law.point(), b, level);
-    // the margin's terms but alpha (or cl) lie within 0 and 1, as the
-    // expectation asks
-    const double offset = level.cl >= 0.5 ? -level.alpha : level.cl;
-    const auto part = [&](double t) { return std::clamp((margin_at(a, c, t, b, level) - offset) * (level.cl >= 0.5 ? 1 : -1), 0.0, 1.0); };
-    const double e = law.expectation(part, {top_for(a, u), top_for(c, u), static_cast<double>(a), static_cast<double>(c)});
-    return level.cl >= 0.5 ? e + offset : offset - e;
+    const std::vector<double> marks{top_for(a, u), top_for(c, u), static_cast<double>(a), static_cast<double>(c)};
+    if (level.cl >= 0.5) {
+        // each tail on its own: smooth, within 0 and 1, as the expectation
+        // asks
+        const auto at_most_a = [&](double t) { return a < 0 ? 0.0 : std::min(1.0, std::exp(log_at_most_at(a, t, b))); };
+        const auto at_least_c = [&](double t) { return at_least_at(c, t, b); };
+        return law.expectation(at_most_a, marks) + law.expectation(at_least_c, marks) - level.alpha;
+    }
+    const auto between = [&](double t) { return std::clamp(level.cl - margin_at(a, c, t, b, level), 0.0, 1.0); };
+    return level.cl - law.expectation(between, marks);
 }
 
 }  // namespace fc::nuisance
