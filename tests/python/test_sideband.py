@@ -76,11 +76,11 @@ def test_refusals_name_the_value(call, error, says):
     (["--b-sideband", "10", "4"], "--b-sideband needs --tau"),
     (["--tau", "5", "4"], "--tau needs --b-sideband"),
     (["--b-sideband", "10", "--tau", "5", "--b-sigma", "0.5", "4"], "give one or the other"),
-    (["--b-sideband", "2.5", "--tau", "5", "4"], "'2.5' is not a whole number"),
-    (["--b-sideband", "10001", "--tau", "5", "4"], "'10001' is not a whole number"),
-    (["--b-sideband", "10", "--tau", "0", "4"], "tau '0' is not a number above 0"),
-    (["--b-sideband", "10", "--tau", "-2", "4"], "tau '-2' is not a number above 0"),
-    (["--b-sideband", "10", "--tau", "inf", "4"], "--tau: tau 'inf'"),
+    (["--b-sideband", "2.5", "--tau", "5", "4"], '"2.5" is not a whole number'),
+    (["--b-sideband", "10001", "--tau", "5", "4"], '"10001" is not a whole number'),
+    (["--b-sideband", "10", "--tau", "0", "4"], 'tau "0" is not a number above 0'),
+    (["--b-sideband", "10", "--tau", "-2", "4"], 'tau "-2" is not a number above 0'),
+    (["--b-sideband", "10", "--tau", "inf", "4"], '--tau: tau "inf" is not a finite number'),
     (["--b-sideband", "10", "--tau", "1e-4", "4"], "--tau: 1e-4 leaves"),
     (["--b-sideband", "10", "--tau", "5", "--table", "--n", "1", "--b", "1"], "--table lays out"),
     (["--b-sideband", "10", "--tau", "5", "--sensitivity", "3"], "takes no B"),
@@ -92,3 +92,21 @@ def test_tool_usage_errors(fcpoisson, arguments, says):
     assert result.returncode == 2, result.stdout
     assert says in result.stderr, result.stderr
     assert result.stdout == ""
+
+
+def test_every_format_states_the_sideband(fcpoisson):
+    def run(*arguments):
+        result = subprocess.run([fcpoisson, "--cl", "0.9", *arguments], capture_output=True, text=True)
+        assert result.returncode == 0, result.stderr
+        return result.stdout
+
+    text = run("--b-sideband", "10", "--tau", "5", "4")
+    assert "b_sideband = 10, tau = 5" in text
+    assert "b' ~ Gamma(b_sideband + 1, rate tau)" in text
+    json = run("--format", "json", "--b-sideband", "10", "--tau", "5", "4")
+    assert '"n":4,"b_sideband":10,"tau":5,' in json and '"b":' not in json
+    latex = run("--expected", "--format", "latex", "--b-sideband", "10", "--tau", "5")
+    assert "Gamma(b\\_sideband + 1, rate tau)" in latex
+    coverage = run("--coverage", "--format", "csv", "--tau", "5", "--mu", "1", "2")
+    assert coverage.splitlines()[0].startswith("b,tau,eff,eff_sigma,cl,mu,coverage")
+    assert "drawn from Poisson(tau b)" in run("--coverage", "--tau", "5", "--mu", "1", "2")
