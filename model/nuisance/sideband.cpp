@@ -50,35 +50,50 @@ struct BackgroundLaw {
     }
 };
 
-// ln P(S = k | t) for k = 0..top, S ~ Poisson(t).
-std::vector<double> signal_logs(Count top, double t) {
-    std::vector<double> logs(static_cast<std::size_t>(top) + 1, minus_infinity);
-    if (t <= 0) {
-        logs[0] = 0;
-        return logs;
+// ln of the sum over k = 0..n of e^(f(k)), f concave in k (a sum of
+// log-concave sequences' logs: the signal's Poisson terms and the
+// background's terms or tails). Its top is found by bisection on f's
+// steps, and the sum taken outward from it until the terms fall below
+// e^-60 of the top (what is left, at most n such terms, lies below
+// 1e-22 of the sum): a count of thousands costs its peak's width, not n.
+template <class F>
+double log_sum_concave(Count n, F f) {
+    Count lo = 0, hi = n;
+    while (lo < hi) {
+        const Count mid = lo + (hi - lo) / 2;
+        if (f(mid + 1) > f(mid)) lo = mid + 1;
+        else hi = mid;
     }
-    for (Count k = 0; k <= top; ++k) logs[static_cast<std::size_t>(k)] = log_poisson(k, t);
-    return logs;
+    const double top = f(lo);
+    if (top == minus_infinity) return top;
+    constexpr double negligible = 60;
+    double sum = 1;
+    for (Count k = lo - 1; k >= 0; --k) {
+        const double d = f(k) - top;
+        if (d < -negligible) break;
+        sum += std::exp(d);
+    }
+    for (Count k = lo + 1; k <= n; ++k) {
+        const double d = f(k) - top;
+        if (d < -negligible) break;
+        sum += std::exp(d);
+    }
+    return top + std::log(sum);
 }
 
-// ln of the sum over k = 0..n of e^(a_k + g_(n-k)).
-double log_convolution(const std::vector<double>& a, const std::vector<double>& g, Count n) {
-    double top = minus_infinity;
-    for (Count k = 0; k <= n; ++k)
-        top = std::max(top, a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)]);
-    if (top == minus_infinity) return top;
-    double sum = 0;
-    for (Count k = 0; k <= n; ++k) sum += std::exp(a[static_cast<std::size_t>(k)] + g[static_cast<std::size_t>(n - k)] - top);
-    return top + std::log(sum);
+// ln P(S = k | t), S ~ Poisson(t).
+double log_signal(Count k, double t) {
+    if (t <= 0) return k == 0 ? 0.0 : minus_infinity;
+    return log_poisson(k, t);
 }
 
 // At a fixed signal mean t.
 double log_probability_at(Count n, double t, const BackgroundLaw& b) {
-    return log_convolution(signal_logs(n, t), b.log_p, n);
+    return log_sum_concave(n, [&](Count k) { return log_signal(k, t) + b.log_p[static_cast<std::size_t>(n - k)]; });
 }
 
 double log_at_most_at(Count k, double t, const BackgroundLaw& b) {
-    return log_convolution(signal_logs(k, t), b.log_at_most, k);
+    return log_sum_concave(k, [&](Count i) { return log_signal(i, t) + b.log_at_most[static_cast<std::size_t>(k - i)]; });
 }
 
 // P(N >= c | t) = P(S >= c) + sum over k < c of P(S = k) P(B >= c - k).
@@ -88,10 +103,10 @@ double log_at_most_at(Count k, double t, const BackgroundLaw& b) {
 // tolerance of it.
 double at_least_at(Count c, double t, const BackgroundLaw& b) {
     if (c <= 0) return 1.0;
-    const std::vector<double> s = signal_logs(c - 1, t);
-    double sum = poisson::count_at_least(c, t);
-    for (Count k = 0; k < c; ++k) sum += std::exp(s[static_cast<std::size_t>(k)]) * b.at_least[static_cast<std::size_t>(c - k)];
-    return std::min(1.0, sum);
+    const double below = log_sum_concave(c - 1, [&](Count k) {
+        return log_signal(k, t) + std::log(b.at_least[static_cast<std::size_t>(c - k)]);
+    });
+    return std::min(1.0, poisson::count_at_least(c, t) + std::exp(below));
 }
 
 double margin_at(Count a, Count c, double t, const BackgroundLaw& b, const Level& level) {
@@ -99,9 +114,8 @@ double margin_at(Count a, Count c, double t, const BackgroundLaw& b, const Level
         const double at_most_a = a < 0 ? 0.0 : std::exp(log_at_most_at(a, t, b));
         return at_most_a + at_least_at(c, t, b) - level.alpha;
     }
-    const std::vector<double> s = signal_logs(c, t);
     double between = 0;
-    for (Count n = a + 1; n < c; ++n) between += std::exp(log_convolution(s, b.log_p, n));
+    for (Count n = a + 1; n < c; ++n) between += std::exp(log_probability_at(n, t, b));
     return level.cl - between;
 }
 
