@@ -273,7 +273,7 @@ TEST(Sideband, FeldmanCousinsIntervalMatchesAPlainBelt) {
         double tau;
     };
     for (const Case& c : {Case{4, 10, 5}, Case{0, 10, 5}, Case{9, 2, 1}}) {
-        PlainBelt belt(Plain{c.m, c.tau}, 0.9);
+        PlainBelt belt(Plain{c.m, c.tau, 1, 0, false, true}, 0.9);
         const fc::Interval want = belt.interval(c.n0, c.n0 + 15.0);
         const fc::Interval got = fc::poisson_interval(c.n0, sideband(c.m, c.tau), cl90);
         EXPECT_NEAR(got.lower, want.lower, 1e-7) << c.n0 << " " << c.m << " " << c.tau;
