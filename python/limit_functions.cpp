@@ -26,11 +26,11 @@ fc::UpperEnd upper_end(bool fix) { return fix ? fc::UpperEnd::fixed : fc::UpperE
 // eff 1 each is the known background's double.
 py::object poisson_method_interval(py::handle n, py::handle b, py::handle cl, bool fix, const std::string& name,
                                    py::handle b_sigma, py::handle eff, py::handle eff_sigma, const std::string& pdf,
-                                   const std::string& ordering) {
+                                   const std::string& ordering, std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<3>({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}},
                                           b_sigma, eff, eff_sigma);
     const fc::Method method = method_named(name);
-    return apply_elementwise<2>(inputs, [method, choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+    return apply_elementwise<2>(inputs, [method, choice = NuisanceChoice(pdf, ordering, sideband, tau), upper = upper_end(fix)](
                                             const std::array<double, 6>& in, std::array<double, 2>& out) {
         const fc::Interval interval = fc::method_interval(method, static_cast<std::int64_t>(in[0]),
                                                           choice.with(in[1], in[3], in[4], in[5]),
@@ -41,10 +41,11 @@ py::object poisson_method_interval(py::handle n, py::handle b, py::handle cl, bo
 }
 
 py::object poisson_expected(py::handle b, py::handle cl, bool fix, const std::string& name, py::handle b_sigma,
-                            py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+                            py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering,
+                            std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<2>({{{"b", b, background_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
     const fc::Method method = method_named(name);
-    return apply_elementwise<6>(inputs, [method, choice = NuisanceChoice(pdf, ordering), upper = upper_end(fix)](
+    return apply_elementwise<6>(inputs, [method, choice = NuisanceChoice(pdf, ordering, sideband, tau), upper = upper_end(fix)](
                                             const std::array<double, 5>& in, std::array<double, 6>& out) {
         if (method == fc::Method::rw && in[0] > fc::roe_woodroofe_expected_largest_background)
             throw Refusal("Roe-Woodroofe expected limits are computed for b up to 100000 only (a belt for each "

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace fcpy {
@@ -24,12 +25,16 @@ struct NuisanceChoice {
     fc::NuisanceOrdering ordering;
     bool fix_uncertain = false;  // fix=True asked with an uncertainty too
 
-    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name, bool fix_uncertain = false)
+    std::int64_t sideband = 0;  // a background measured in a sideband: its count, and tau (0: none)
+    double tau = 0;
+
+    NuisanceChoice(const std::string& pdf_name, const std::string& ordering_name, std::int64_t sideband_count = 0,
+                   double sideband_tau = 0, bool fix_with_uncertainty = false)
         : pdf(nuisance_pdf_named(pdf_name)), ordering(nuisance_ordering_named(ordering_name)),
-          fix_uncertain(fix_uncertain) {}
+          fix_uncertain(fix_with_uncertainty), sideband(sideband_count), tau(sideband_tau) {}
 
     fc::Nuisance with(double b, double b_sigma, double eff, double eff_sigma) const {
-        fc::Nuisance estimates{b, b_sigma, eff, eff_sigma, pdf, ordering};
+        fc::Nuisance estimates{b, b_sigma, eff, eff_sigma, pdf, ordering, sideband, tau};
         estimates.fix_uncertain = fix_uncertain;
         return estimates;
     }

@@ -90,18 +90,43 @@ private:
     double cl_ = 0;
 };
 
+// With a sideband of tau: both counts drawn about the true b, the
+// intervals kept while the elements that follow share b, eff and level.
+class SidebandCoverageCache {
+public:
+    double at(const fc::Nuisance& truth, double mu, double cl) {
+        if (!coverage_ || truth.b != truth_.b || truth.eff != truth_.eff || truth.tau != truth_.tau || cl != cl_) {
+            coverage_.emplace(truth, fc::level_with_content(cl), stop_if_interrupted);
+            truth_ = truth;
+            cl_ = cl;
+        }
+        return coverage_->at(mu);
+    }
+
+private:
+    std::optional<fc::SidebandCoverage> coverage_;
+    fc::Nuisance truth_;
+    double cl_ = 0;
+};
+
 // An element with an uncertainty takes the estimate drawn about its truth
 // (fcpoisson --coverage --b-sigma or --eff-sigma); with none, a known
 // efficiency scales the mean: the known coverage at eff mu.
 py::object poisson_coverage(py::handle b, py::handle mu, py::handle cl, bool fix, const std::string& method,
                             py::handle b_sigma, py::handle eff, py::handle eff_sigma, const std::string& pdf,
-                            const std::string& ordering) {
+                            const std::string& ordering,
+                            std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<3>(
         {{{"b", b, background_problem}, {"mu", mu, signal_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
     CoverageCache known(fix ? fc::UpperEnd::fixed : fc::UpperEnd::raw, method_named(method));
-    NuisanceCoverageCache uncertain{NuisanceChoice(pdf, ordering)};
+    NuisanceCoverageCache uncertain{NuisanceChoice(pdf, ordering, sideband, tau)};
+    SidebandCoverageCache measured;
     return apply_elementwise<1>(inputs, [&](const std::array<double, 6>& in, std::array<double, 1>& out) {
         const fc::Nuisance truth = uncertain.choice().with(in[0], in[3], in[4], in[5]);
+        if (fc::has_sideband(truth)) {
+            out = {measured.at(truth, in[1], in[2])};
+            return true;
+        }
         out = {truth.b_sigma > 0 || truth.eff_sigma > 0 ? uncertain.at(truth, in[1], in[2])
                                                         : known.at(in[0], truth.eff * in[1], in[2])};
         return true;

@@ -39,10 +39,12 @@ py::object intervals(const std::array<Input, 3>& inputs, bool fix) {
 // fix_uncertain: fix=True asked for in so many words, which fixes upper
 // ends with an uncertainty too; the default fixes known ones alone.
 py::object poisson_interval(py::handle n, py::handle b, py::handle cl, bool fix, bool fix_uncertain, py::handle b_sigma,
-                            py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+                            py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering,
+                            std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<3>({{{"n", n, count_problem}, {"b", b, background_problem}, {"cl", cl, level_problem}}},
                                           b_sigma, eff, eff_sigma);
-    return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering, fix_uncertain), upper = upper_end(fix)](
+    return apply_elementwise<2>(inputs, [choice = NuisanceChoice(pdf, ordering, sideband, tau, fix_uncertain),
+                                         upper = upper_end(fix)](
                                             const std::array<double, 6>& in, std::array<double, 2>& out) {
         const fc::Interval interval = fc::poisson_interval(
             static_cast<std::int64_t>(in[0]), choice.with(in[1], in[3], in[4], in[5]), fc::level_with_content(in[2]), upper,
@@ -58,9 +60,11 @@ py::object poisson_table(py::handle n, py::handle b, py::handle cl, bool fix) {
 }
 
 py::object poisson_sensitivity(py::handle b, py::handle cl, bool fix, bool fix_uncertain, py::handle b_sigma,
-                               py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering) {
+                               py::handle eff, py::handle eff_sigma, const std::string& pdf, const std::string& ordering,
+                               std::int64_t sideband, double tau) {
     const auto inputs = with_estimates<2>({{{"b", b, background_problem}, {"cl", cl, level_problem}}}, b_sigma, eff, eff_sigma);
-    return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering, fix_uncertain), upper = upper_end(fix)](
+    return apply_elementwise<1>(inputs, [choice = NuisanceChoice(pdf, ordering, sideband, tau, fix_uncertain),
+                                         upper = upper_end(fix)](
                                             const std::array<double, 5>& in, std::array<double, 1>& out) {
         out = {fc::poisson_sensitivity(choice.with(in[0], in[2], in[3], in[4]), fc::level_with_content(in[1]), upper,
                                        stop_if_interrupted)};

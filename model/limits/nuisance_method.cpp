@@ -9,7 +9,9 @@ namespace fc {
 
 namespace {
 
-bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
+bool uncertain(const Nuisance& nuisance) {
+    return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0 || has_sideband(nuisance);
+}
 
 // Roe and Woodroofe condition a known background's count on the count
 // seen; no published form carries that over to an uncertain estimate.

@@ -2,6 +2,7 @@
 
 #include "model/limits/cls_ratio.hpp"
 #include "model/nuisance/law.hpp"
+#include "model/nuisance/sideband.hpp"
 
 // The tail is integrated in its logarithm: far below its top (a count
 // well under the background) E[P(N <= n0)] comes from the pdf's lower
@@ -13,6 +14,7 @@
 namespace fc::limits {
 
 double log_nuisance_count_at_most(Count n0, double mu, const Nuisance& nuisance) {
+    if (has_sideband(nuisance)) return nuisance::sideband_log_count_at_most(n0, mu, nuisance);
     const nuisance::MeanLaw law(nuisance, mu);
     const auto log_tail = [n0](double lambda) { return log_count_at_most(n0, lambda); };
     if (law.fixed()) return log_tail(law.point());

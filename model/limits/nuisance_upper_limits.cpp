@@ -26,7 +26,9 @@ namespace {
 
 using limits::Count;
 
-bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
+bool uncertain(const Nuisance& nuisance) {
+    return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0 || has_sideband(nuisance);
+}
 
 void check_count(std::int64_t n0, const Nuisance& nuisance, const Level& level) {
     check_nuisance(nuisance, level);
@@ -46,7 +48,9 @@ double integrated_tail_limit(Count n0, const Nuisance& nuisance, const Level& le
         return limits::log_nuisance_count_at_most(n0, mu, nuisance) - at_zero - log_alpha;
     };
     const double from = -log_alpha / (nuisance.eff + nuisance.eff_sigma);
-    const double step = std::max(1.0, std::sqrt(static_cast<double>(n0) + nuisance.b + nuisance.b_sigma)) / nuisance.eff;
+    const double b_reach = has_sideband(nuisance) ? 2 * (static_cast<double>(nuisance.sideband) + 1) / nuisance.tau
+                                                  : nuisance.b + nuisance.b_sigma;
+    const double step = std::max(1.0, std::sqrt(static_cast<double>(n0) + b_reach)) / nuisance.eff;
     return falling_root(excess, from, step);
 }
 

@@ -1,4 +1,5 @@
 #include "model/nuisance/background_counts.hpp"
+#include "model/nuisance/sideband.hpp"
 
 #include <stdexcept>
 
@@ -17,7 +18,9 @@ std::vector<CountChance> background_counts(const Nuisance& nuisance) {
     if (count_at_most(nuisance_largest_count, 0.0, nuisance) < 1 - 1e-12) past_the_counts();
     std::vector<CountChance> counts;
     double held = 0;
-    const double reach = nuisance.b + 5 * nuisance.b_sigma + 10;
+    const double reach = has_sideband(nuisance)
+                             ? sideband_background_mean(nuisance) + 5 * sideband_count_spread(nuisance) + 10
+                             : nuisance.b + 5 * nuisance.b_sigma + 10;
     for (Count n = 0;; ++n) {
         if (n > nuisance_largest_count) past_the_counts();
         const double q = nuisance_probability(n, 0.0, nuisance);

@@ -69,7 +69,7 @@ double best_mean(Count n, const Nuisance& nuisance) {
         return 0.0;
     // A bracket lo < mid < hi with q(mid) above both, from the known
     // background's top, doubling and halving: unimodal q is largest in it.
-    double mid = std::max(static_cast<double>(n) - nuisance.b, 0.5) / nuisance.eff;
+    double mid = std::max(static_cast<double>(n) - background_estimate(nuisance), 0.5) / nuisance.eff;
     double at_mid = log_q(n, mid, nuisance);
     double hi = 2 * mid, lo = 0.5 * mid;
     for (double at_hi = log_q(n, hi, nuisance); at_hi > at_mid; at_hi = log_q(n, hi, nuisance)) {
@@ -98,10 +98,10 @@ namespace {
 // so that calls from several threads never share it; emptied when full.
 class DenominatorCache {
 public:
-    using Key = std::tuple<double, double, double, double, int, Count>;
+    using Key = std::tuple<double, double, double, double, int, Count, std::int64_t, double>;
 
     static Key key(Count n, const Nuisance& u) {
-        return {u.b, u.b_sigma, u.eff, u.eff_sigma, static_cast<int>(u.pdf), n};
+        return {u.b, u.b_sigma, u.eff, u.eff_sigma, static_cast<int>(u.pdf), n, u.sideband, u.tau};
     }
 
     const double* find(const Key& key) const {
@@ -123,7 +123,7 @@ private:
 
 double log_denominator(Count n, const Nuisance& nuisance) {
     if (nuisance.ordering == NuisanceOrdering::hill)
-        return log_poisson(n, std::max(static_cast<double>(n), nuisance.b));
+        return log_poisson(n, std::max(static_cast<double>(n), background_estimate(nuisance)));
     thread_local DenominatorCache cache;
     const DenominatorCache::Key key = DenominatorCache::key(n, nuisance);
     if (const double* known = cache.find(key)) return *known;

@@ -112,6 +112,8 @@ Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
 constexpr double smallest_lognormal_side = 1e-3;
 
 bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
+    // a sideband's background has sums of its own (sideband.hpp)
+    if (has_sideband(nuisance)) return false;
     if (nuisance.pdf == NuisancePdf::lognormal)
         return largest <= largest_lognormal_count_summed &&
                (!level || std::min(level->cl, level->alpha) >= smallest_lognormal_side);

@@ -22,6 +22,19 @@ void refuse(const std::string& what, double value, const std::string& why) {
     throw std::domain_error(what + " " + text(value) + " " + why);
 }
 
+// The sideband replaces b and b_sigma; its background's mean (m + 1) /
+// tau is bounded as b is, and so are the counts its law reaches.
+void check_sideband(const Nuisance& u) {
+    if (!(u.tau > 0 && std::isfinite(u.tau))) refuse("tau", u.tau, "is not a finite number above 0");
+    if (u.sideband < 0 || u.sideband > nuisance_largest_sideband)
+        throw std::domain_error("b_sideband " + std::to_string(u.sideband) + " outside 0 to 1e4");
+    if (u.b != 0) refuse("b", u.b, "given with a sideband, which measures the background: give one or the other");
+    if (u.b_sigma != 0)
+        refuse("b_sigma", u.b_sigma, "given with a sideband, which measures the background: give one or the other");
+    if (!((static_cast<double>(u.sideband) + 1) / u.tau <= nuisance_largest_background))
+        refuse("tau", u.tau, "leaves the background's mean (b_sideband + 1) / tau above 1e4");
+}
+
 }  // namespace
 
 // The known-background model answers its own, larger domain; the bounds
@@ -32,6 +45,10 @@ void check_nuisance(const Nuisance& u, const Level& level) {
     if (!(u.eff_sigma >= 0 && std::isfinite(u.eff_sigma))) refuse("eff_sigma", u.eff_sigma, "is not a finite number >= 0");
     if (!(u.eff >= nuisance_smallest_efficiency && u.eff <= nuisance_largest_efficiency))
         refuse("eff", u.eff, "outside 1e-6 to 1e6");
+    if (has_sideband(u)) check_sideband(u);
+    if (has_sideband(u) && u.fix_uncertain)
+        throw std::domain_error("fix: the largest upper end over backgrounds from b to b + 1 has no counterpart "
+                                "for a background measured in a sideband");
     if (!nuisance::uncertain(u)) {
         poisson::check_background_and_level(u.b, level);
         return;

@@ -37,7 +37,9 @@ double best_mean(Count n, const Nuisance& nuisance);
 double log_denominator(Count n, const Nuisance& nuisance);
 
 // Whether the model has an uncertainty to integrate.
-inline bool uncertain(const Nuisance& nuisance) { return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0; }
+inline bool uncertain(const Nuisance& nuisance) {
+    return nuisance.b_sigma > 0 || nuisance.eff_sigma > 0 || has_sideband(nuisance);
+}
 
 // The same model in units of the mean signal count s = eff mu: eff = 1,
 // its spread relative. The model sees mu only through eff' mu, so an answer

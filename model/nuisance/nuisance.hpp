@@ -43,11 +43,26 @@ struct Nuisance {
     double eff_sigma = 0;
     NuisancePdf pdf = NuisancePdf::gauss;
     NuisanceOrdering ordering = NuisanceOrdering::integrated;
+    // A background measured in a sideband instead of b and b_sigma (both
+    // then 0): `sideband` counts seen in a control region tau times the
+    // signal region's. With a flat prior b' ~ Gamma(sideband + 1, rate
+    // tau); pdf then concerns the efficiency alone. tau = 0: no sideband.
+    std::int64_t sideband = 0;
+    double tau = 0;
     // Fixed upper ends (UpperEnd::fixed) with an uncertainty too: the
     // known background's fix over the estimates b' from b to b + 1, the
     // spreads held. Off, the published method: raw with an uncertainty.
     bool fix_uncertain = false;
 };
+
+// Whether the background is a sideband's.
+inline bool has_sideband(const Nuisance& nuisance) { return nuisance.tau != 0; }
+
+// The background estimate the ordering and the start of searches take:
+// b, or the sideband's m / tau.
+inline double background_estimate(const Nuisance& nuisance) {
+    return has_sideband(nuisance) ? static_cast<double>(nuisance.sideband) / nuisance.tau : nuisance.b;
+}
 
 // The domain answered when either uncertainty is above zero; with both
 // zero the known-background model's own domain holds.
@@ -56,6 +71,9 @@ inline constexpr double nuisance_largest_background = 1e4;
 inline constexpr double nuisance_largest_relative_sigma = 10;  // of max(b, 1) (any at b = 0) and of eff
 inline constexpr double nuisance_smallest_efficiency = 1e-6;
 inline constexpr double nuisance_largest_efficiency = 1e6;
+// A sideband count up to the largest count, and a tau that leaves the
+// background's mean (m + 1) / tau within the largest background.
+inline constexpr std::int64_t nuisance_largest_sideband = nuisance_largest_count;
 
 // std::domain_error, naming the value, for estimates outside the domain.
 void check_nuisance(const Nuisance& nuisance, const Level& level);
@@ -87,6 +105,28 @@ bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper);
 // the background alone.
 double poisson_sensitivity(const Nuisance& nuisance, const Level& level, UpperEnd upper = UpperEnd::fixed,
                            const BetweenSteps& between = {});
+
+// The coverage at a true mu and background truth.b when the experiment
+// measures its background in a sideband truth.tau times the signal
+// region (truth.sideband is not read: it is drawn): the probability that
+// the interval from (n, m) holds mu, n ~ Poisson(eff mu + b) and m ~
+// Poisson(tau b) drawn together, the efficiency known. A sum over both
+// counts, each cut where what is left holds below 1e-9; the intervals
+// found are kept for the next mu.
+class SidebandCoverage {
+public:
+    SidebandCoverage(const Nuisance& truth, const Level& level, BetweenSteps between = {});
+    ~SidebandCoverage();
+    SidebandCoverage(SidebandCoverage&&) noexcept;
+    double at(double mu) const;
+
+private:
+    struct Intervals;
+    Nuisance truth_;
+    Level level_;
+    BetweenSteps between_;
+    std::unique_ptr<Intervals> intervals_;
+};
 
 }  // namespace fc
 

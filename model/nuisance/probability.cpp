@@ -1,6 +1,7 @@
 #include "model/nuisance/count_sum.hpp"
 #include "model/nuisance/law.hpp"
 #include "model/nuisance/model.hpp"
+#include "model/nuisance/sideband.hpp"
 #include "model/poisson/ratio.hpp"
 
 #include <cmath>
@@ -32,6 +33,7 @@ double log_poisson(Count n, double lambda) {
 
 // The sum where it is taken, quadrature elsewhere.
 double log_probability(Count n, double mu, const Nuisance& nuisance) {
+    if (has_sideband(nuisance)) return sideband_log_probability(n, mu, nuisance);
     if (const auto summed = log_probability_by_sum(n, mu, nuisance)) return *summed;
     const MeanLaw law(nuisance, mu);
     const double excess = log_factorial_excess(n);
@@ -46,6 +48,7 @@ double log_probability_ratio(Count n, Count m, double mu, const Nuisance& nuisan
 }
 
 double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, const Level& level) {
+    if (has_sideband(nuisance)) return sideband_margin(a, c, mu, nuisance, level);
     if (const auto summed = membership_margin_by_sum(a, c, mu, nuisance, level)) return *summed;
     const MeanLaw law(nuisance, mu);
     const double negligible = negligible_tail(level);
@@ -63,6 +66,7 @@ double membership_margin(Count a, Count c, double mu, const Nuisance& nuisance, 
 }
 
 double count_at_most(Count k, double mu, const Nuisance& nuisance) {
+    if (has_sideband(nuisance)) return sideband_count_at_most(k, mu, nuisance);
     if (const auto summed = count_at_most_by_sum(k, mu, nuisance)) return *summed;
     const MeanLaw law(nuisance, mu);
     const auto at_most = [&](double lambda) { return poisson::count_at_most(k, lambda); };

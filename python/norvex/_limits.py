@@ -5,15 +5,16 @@ from __future__ import annotations
 
 from norvex import _core
 from norvex._options import choice, switch
-from norvex._poisson import METHODS, _nuisance, _with_estimates
+from norvex._poisson import METHODS, _nuisance, _sideband, _with_estimates
 from norvex._results import ExpectedLimits
 from norvex._types import ArrayLike
 
 
 @_with_estimates
-def poisson_expected(b: ArrayLike, cl: ArrayLike = 0.9, method: str = "fc", fix: bool = True, *,
+def poisson_expected(b: ArrayLike | None = None, cl: ArrayLike = 0.9, method: str = "fc", fix: bool = True, *,
                      b_sigma: ArrayLike = 0, eff: ArrayLike = 1, eff_sigma: ArrayLike = 0,
-                     nuisance: str = "gauss", ordering: str = "integrated") -> ExpectedLimits:
+                     nuisance: str = "gauss", ordering: str = "integrated", b_sideband: int | None = None,
+                     tau: float | None = None) -> ExpectedLimits:
     """The expected upper limit of an experiment that expects background b
     and sees no signal: the distribution of the upper limit U(n) over
     n ~ Poisson(b) (with b_sigma, over the counts of the background
@@ -42,5 +43,6 @@ def poisson_expected(b: ArrayLike, cl: ArrayLike = 0.9, method: str = "fc", fix:
     method = choice("method", method, METHODS)
     if method != "fc" and not fix:
         raise ValueError(f"fix=False changes Feldman-Cousins's upper ends, and method = {method!r} has no fix")
+    b, sideband = _sideband("poisson_expected", b, b_sideband, tau)
     return ExpectedLimits._make(_core.poisson_expected(b, cl, fix, method,
-                                                       *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering)))
+                                                       *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering, sideband)))

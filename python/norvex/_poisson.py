@@ -42,6 +42,13 @@ b_sigma  the background's standard deviation: 0 (the default, b
     ordering  "integrated" (the default: the ratio to q at its best mu)
          or "hill" (to the likelihood at the estimates); see
          docs/nuisance.md
+    b_sideband, tau  a background measured in a sideband instead of b
+         and b_sigma (leave b out): b_sideband counts (a whole number, 0
+         to 10000) in a region tau (> 0) times the signal region's, b' ~
+         Gamma(b_sideband + 1, rate tau) integrated out; (b_sideband + 1)
+         / tau at most 1e4. Numbers, not arrays. The coverage takes tau
+         alone: b is the truth, and the sideband's count is drawn from
+         Poisson(tau b); see docs/nuisance.md
 """
 
 
@@ -68,10 +75,47 @@ def _is_default(value, default):
     return array.dtype.kind in "iuf" and bool(np.all(array == default))
 
 
-def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering):
+def _nuisance(b_sigma, eff, eff_sigma, nuisance, ordering, sideband=(0, 0.0)):
     """The arguments of _core in its order, the options checked."""
     return (b_sigma, eff, eff_sigma, choice("nuisance", nuisance, NUISANCE_PDFS),
-            choice("ordering", ordering, ORDERINGS))
+            choice("ordering", ordering, ORDERINGS), *sideband)
+
+
+def _sideband(function, b, b_sideband, tau, truth=False):
+    """b as _core takes it, and the sideband's count and tau ((0, 0.0):
+    none). A sideband replaces b, save in the coverage, where b is the
+    truth and the sideband's count is drawn (truth=True: tau alone)."""
+    if truth:
+        if b_sideband is not None:
+            raise ValueError(f"{function}() draws the sideband's count from Poisson(tau b) about the true b: give tau "
+                             f"without b_sideband")
+        if tau is None:
+            return b, (0, 0.0)
+        return b, (0, _sideband_tau(tau))
+    if b_sideband is None and tau is None:
+        if b is None:
+            raise TypeError(f"{function}() needs b, or b_sideband and tau")
+        return b, (0, 0.0)
+    if b_sideband is None or tau is None:
+        raise TypeError(f"{function}(): b_sideband and tau go together, give both")
+    if b is not None:
+        raise ValueError(f"{function}(): b = {b!r} given with b_sideband, which measures the background: give one "
+                         f"or the other")
+    return 0, (_sideband_count(b_sideband), _sideband_tau(tau))
+
+
+def _sideband_count(value):
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"b_sideband must be a whole number, not {type(value).__name__}")
+    if not (0 <= value <= 10000 and float(value).is_integer()):
+        raise ValueError(f"b_sideband = {value!r} is not a whole number from 0 to 10000")
+    return int(value)
+
+
+def _sideband_tau(value):
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"tau must be a number, not {type(value).__name__}")
+    return float(value)
 
 
 def _check_known_method(method, fix, given):
@@ -101,10 +145,11 @@ def _fix_asked(fix):
 
 
 @_with_estimates
-def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = None,
+def poisson_interval(n: ArrayLike, b: ArrayLike | None = None, cl: ArrayLike = 0.9, fix: bool | None = None,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
                      eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
-                     ordering: str = "integrated") -> Interval:
+                     ordering: str = "integrated", b_sideband: int | None = None,
+                     tau: float | None = None) -> Interval:
     """The Feldman-Cousins confidence interval for the signal mean mu >= 0
     of a count n ~ Poisson(eff mu + b), the background and the efficiency
     known or uncertain (Conrad et al.: the uncertainty integrated out), or
@@ -153,8 +198,9 @@ def poisson_interval(n: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9, fix: bool 
     """
     fix, fix_uncertain = _fix_asked(fix)
     method = choice("method", method, METHODS)
+    b, sideband = _sideband("poisson_interval", b, b_sideband, tau)
     given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
-    uncertainties = _nuisance(**given)
+    uncertainties = _nuisance(**given, sideband=sideband)
     if method == "fc":
         return Interval._make(_core.poisson_interval(n, b, cl, fix, fix_uncertain, *uncertainties))
     _check_no_fix(method, fix)
@@ -188,7 +234,8 @@ def poisson_table(n: ArrayLike, b: ArrayLike, cl: float = 0.9, fix: bool = True)
 def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool = True,
                      method: str = "fc", *, b_sigma: ArrayLike = 0, eff: ArrayLike = 1,
                      eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
-                     ordering: str = "integrated") -> Result:
+                     ordering: str = "integrated", b_sideband: None = None,
+                     tau: float | None = None) -> Result:
     """The coverage C(mu) of the intervals at background b: the probability
     P(n | mu + b) summed over the counts n whose interval [lower, upper]
     holds mu, as fcpoisson --coverage --mu prints it, bit for bit. By
@@ -228,7 +275,10 @@ def poisson_coverage(b: ArrayLike, mu: ArrayLike, cl: ArrayLike = 0.9, fix: bool
     fix = switch("fix", fix)
     method = choice("method", method, METHODS)
     given = {"b_sigma": b_sigma, "eff": eff, "eff_sigma": eff_sigma, "nuisance": nuisance, "ordering": ordering}
-    uncertainties = _nuisance(**given)
+    b, sideband = _sideband("poisson_coverage", b, b_sideband, tau, truth=True)
+    if sideband[1] and method != "fc":
+        raise ValueError(f"the coverage with a sideband is Feldman-Cousins's alone, not method = {method!r}")
+    uncertainties = _nuisance(**given, sideband=sideband)
     if method != "fc":
         _check_known_method(method, fix, given)
     return _core.poisson_coverage(b, mu, cl, fix, method, *uncertainties)
@@ -249,9 +299,10 @@ def _one_level(cl):
 
 
 @_with_estimates
-def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = None, *, b_sigma: ArrayLike = 0,
-                        eff: ArrayLike = 1, eff_sigma: ArrayLike = 0, nuisance: str = "gauss",
-                        ordering: str = "integrated") -> Result:
+def poisson_sensitivity(b: ArrayLike | None = None, cl: ArrayLike = 0.9, fix: bool | None = None, *,
+                        b_sigma: ArrayLike = 0, eff: ArrayLike = 1, eff_sigma: ArrayLike = 0,
+                        nuisance: str = "gauss", ordering: str = "integrated", b_sideband: int | None = None,
+                        tau: float | None = None) -> Result:
     """The average upper limit that an experiment expecting background b
     and no signal would report: the sum over n of q(n | 0) times the upper
     end of the interval for n, q being P(n | b) with b and eff known and
@@ -275,7 +326,9 @@ def poisson_sensitivity(b: ArrayLike, cl: ArrayLike = 0.9, fix: bool | None = No
     4.421045348987008
     """
     fix, fix_uncertain = _fix_asked(fix)
-    return _core.poisson_sensitivity(b, cl, fix, fix_uncertain, *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering))
+    b, sideband = _sideband("poisson_sensitivity", b, b_sideband, tau)
+    return _core.poisson_sensitivity(b, cl, fix, fix_uncertain,
+                                     *_nuisance(b_sigma, eff, eff_sigma, nuisance, ordering, sideband))
 
 
 def poisson_acceptance(mu: ArrayLike, b: ArrayLike, cl: ArrayLike = 0.9) -> AcceptanceSet:

@@ -57,6 +57,17 @@ std::string rows_or_refusal(BackgroundRows add_rows, const PoissonOptions& optio
 int answer_backgrounds(const PoissonOptions& options, char** argv, std::vector<Column> row, BackgroundRows add_rows) {
     AnswerRun run(options.format, {given_columns(options, {{"b"}}), std::move(row), poisson_settings(options)});
     std::vector<double> rows;
+    if (sideband(options.nuisance) && options.mode != Mode::coverage) {  // one record: the sideband's
+        const std::string problem = rows_or_refusal(add_rows, options, 0, rows);
+        if (!problem.empty()) {
+            run.refuse("--b-sideband and --tau", problem);
+            return run.finish();
+        }
+        std::vector<double> given{0};
+        add_given(given, options, estimates_at(options.nuisance, 0));
+        run.answer(given, rows);
+        return run.finish();
+    }
     const char* const names[] = {"b"};
     answer_arguments(run, argv, options.values, names, [&](const std::string& where, auto texts) {
         const BackgroundList bs = read_background_list(texts[0]);

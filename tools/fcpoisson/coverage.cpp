@@ -51,6 +51,14 @@ std::string scaled_coverage_rows(const PoissonOptions& options, const fc::Nuisan
 // of the list, the experiment's estimate drawn about the truth.
 std::string nuisance_coverage_rows(const PoissonOptions& options, double b, std::vector<double>& rows) {
     const fc::Nuisance truth = estimates_at(options.nuisance, b);
+    if (sideband(options.nuisance)) {
+        for (const fc::Level& level : options.levels) {
+            const fc::SidebandCoverage coverage(truth, level);
+            for (const double mu : *options.mu)
+                add_method_row(rows, options, fc::Method::fc, level.cl, {mu, coverage.at(mu)}, false);
+        }
+        return "";
+    }
     if (truth.b_sigma == 0 && truth.eff_sigma == 0) return scaled_coverage_rows(options, truth, rows);
     for (const fc::Level& level : options.levels) {
         const fc::NuisanceCoverage coverage(truth, level);

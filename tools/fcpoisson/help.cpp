@@ -15,6 +15,8 @@ const char poisson_usage_text[] =
     "                 [--ordering integrated|hill] [--fix] [--table | --sensitivity | --coverage --mu LIST\n"
     "                 | --method LIST | --expected] ...\n"
     "       fcpoisson --expected [--method LIST] [--cl LIST] [--format FORMAT|latex] [--raw] B [B ...]\n"
+    "       fcpoisson --b-sideband M --tau T [--method LIST] N [N ...]; --sensitivity | --expected\n"
+    "       fcpoisson --coverage --tau T --mu LIST B [B ...]\n"
     "       fcpoisson --help\n";
 
 const char poisson_help_text[] =
@@ -54,6 +56,13 @@ const char poisson_help_text[] =
     "                   unless --fix is given; csv\n"
     "                   and json add b_sigma,eff,eff_sigma after b, a fix column\n"
     "                   per row, and nuisance and ordering; n and b up to 10000\n"
+    "  --b-sideband M --tau T  the background measured as M counts (0 to\n"
+    "                   10000) in a sideband T (> 0) times the signal region,\n"
+    "                   b' ~ Gamma(M + 1, rate T) integrated out, in place of\n"
+    "                   B and --b-sigma: N alone for intervals, no B for\n"
+    "                   --sensitivity and --expected; csv and json add\n"
+    "                   b_sideband,tau. --coverage takes --tau alone and the\n"
+    "                   true B, drawing the sideband's count from Poisson(T B)\n"
     "  --cl LIST        confidence levels, comma-separated: fractions (0.9),\n"
     "                   percentages (90 or 90%) or multiples of sigma (2sigma,\n"
     "                   erf(2/sqrt 2)); a bare 1 is refused: write 1% or the level;\n"

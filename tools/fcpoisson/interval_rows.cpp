@@ -6,15 +6,33 @@
 #include "tools/model_message.hpp"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace fctools {
 
+// A sideband's count and tau stand where b and b_sigma would; the
+// coverage keeps its b, the truth, and has tau after it.
 std::vector<Column> given_columns(const PoissonOptions& options, std::vector<Column> given) {
+    if (sideband(options.nuisance)) {
+        const bool truth = options.mode == Mode::coverage;
+        if (!truth) std::erase_if(given, [](const Column& c) { return std::string_view(c.name) == "b"; });
+        if (!truth) given.push_back({"b_sideband", true});
+        given.insert(given.end(), {{"tau"}, {"eff"}, {"eff_sigma"}});
+        return given;
+    }
     if (options.nuisance.given) given.insert(given.end(), {{"b_sigma"}, {"eff"}, {"eff_sigma"}});
     return given;
 }
 
 void add_given(std::vector<double>& given, const PoissonOptions& options, const fc::Nuisance& estimates) {
+    if (sideband(options.nuisance)) {
+        if (options.mode != Mode::coverage) {
+            given.pop_back();  // the b a record starts with
+            given.push_back(static_cast<double>(estimates.sideband));
+        }
+        given.insert(given.end(), {estimates.tau, estimates.eff, estimates.eff_sigma});
+        return;
+    }
     if (options.nuisance.given) given.insert(given.end(), {estimates.b_sigma, estimates.eff, estimates.eff_sigma});
 }
 

@@ -13,7 +13,10 @@
 namespace fctools {
 
 // The given columns: those named, then b_sigma, eff and eff_sigma where
-// the run has estimates; and a record's values for the latter.
+// the run has estimates; and a record's values for the latter. With a
+// sideband, b_sideband and tau take b's and b_sigma's places (the
+// coverage keeps b, its truth): add_given then replaces the b that a
+// record's values end with.
 std::vector<Column> given_columns(const PoissonOptions& options, std::vector<Column> given);
 void add_given(std::vector<double>& given, const PoissonOptions& options, const fc::Nuisance& estimates);
 

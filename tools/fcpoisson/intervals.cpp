@@ -47,6 +47,13 @@ int answer_intervals(const PoissonOptions& options, char** argv) {
     if (options.file) return answer_file(options);
     AnswerRun run(options.format, interval_layout(options));
     std::vector<double> rows;
+    if (sideband(options.nuisance)) {  // counts alone: the sideband is the background
+        const char* const names[] = {"n"};
+        answer_arguments(run, argv, options.values, names, [&](const std::string& where, auto texts) {
+            take(run, options, read_count(texts[0], "0"), estimates_at(options.nuisance, 0), where, rows);
+        });
+        return run.finish();
+    }
     answer_pair_arguments(run, argv, options.values, {"n", "b", "3 3.2"}, [&](const std::string& where, auto texts) {
         const CountReading reading = read_count(texts[0], texts[1]);
         take(run, options, reading, estimates_at(options.nuisance, reading.b), where, rows);

@@ -1,6 +1,7 @@
 #include "tools/fcpoisson/nuisance_options.hpp"
 
 #include "tools/decimal_number.hpp"
+#include "tools/decimal_order.hpp"
 #include "tools/line_fields.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
@@ -39,6 +40,23 @@ bool read_nuisance_option(NuisanceOptions& options, int argc, char** argv, int& 
         spread.eff = read_spread(argc, argv, i, "--eff", "eff");
     } else if (is_option(arg, "--eff-sigma")) {
         spread.eff_sigma = read_spread(argc, argv, i, "--eff-sigma", "eff_sigma");
+    } else if (is_option(arg, "--b-sideband")) {
+        const std::string_view text = option_value(argc, argv, i, "--b-sideband");
+        const DecimalNumber number = read_decimal(text);
+        if (number.problem != NumberProblem::none)
+            fail_usage("--b-sideband: " + quoted(text) + " " + problem_text(number.problem) + decimal_comma_hint(text));
+        if (!(number.value >= 0 && number.value <= static_cast<double>(fc::nuisance_largest_sideband) &&
+              is_whole_as_written(text)))
+            fail_usage("--b-sideband: " + quoted(text) + " is not a whole number from 0 to " +
+                       std::to_string(fc::nuisance_largest_sideband));
+        spread.sideband = static_cast<std::int64_t>(number.value);
+        options.sideband_given = true;
+    } else if (is_option(arg, "--tau")) {
+        const std::string_view text = option_value(argc, argv, i, "--tau");
+        if (const std::string problem = spread_problem("tau", text, spread.tau); !problem.empty())
+            fail_usage("--tau: " + problem);
+        if (!(spread.tau > 0)) fail_usage("--tau: tau " + quoted(text) + " is not a number above 0");
+        options.tau_given = true;
     } else if (is_option(arg, "--nuisance")) {
         const std::string_view pdf = option_value(argc, argv, i, "--nuisance");
         if (pdf != "gauss" && pdf != "lognormal") fail_usage("--nuisance: " + quoted(pdf) + " is neither gauss nor lognormal");

@@ -17,9 +17,16 @@ namespace fctools {
 struct NuisanceOptions {
     fc::Nuisance spread;  // its b is each record's own
     bool given = false;
+    bool sideband_given = false;  // --b-sideband: spread.sideband
+    bool tau_given = false;       // --tau: spread.tau
 };
 
-// false for an option that is none of the five.
+// Whether the background is measured in a sideband (--tau given): then
+// records hold no b but the sideband's count and tau, save the coverage's,
+// whose b is the truth the sideband count is drawn about.
+inline bool sideband(const NuisanceOptions& options) { return options.tau_given; }
+
+// false for an option that is none of the seven.
 bool read_nuisance_option(NuisanceOptions& options, int argc, char** argv, int& i);
 
 // The estimates of a record whose background is b.

@@ -8,6 +8,7 @@
 #include "tools/number_ranges.hpp"
 #include "tools/option_reading.hpp"
 #include "tools/tool_exit.hpp"
+#include "model/nuisance/nuisance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,37 @@ bool read_own_option(PoissonOptions& options, int argc, char** argv, int& i) {
     return true;
 }
 
+// A sideband replaces the background's B and --b-sigma: intervals take
+// counts alone, the sensitivity and expected limits no argument; the
+// coverage takes the true B, about which it draws the sideband's count.
+void check_sideband_combination(const PoissonOptions& o) {
+    const NuisanceOptions& u = o.nuisance;
+    if (u.spread.b_sigma != 0)
+        fail_usage("--b-sideband and --tau measure the background, which --b-sigma describes too: give one or the other");
+    if (o.mode == Mode::table) fail_usage("--table lays out backgrounds of --b, which a sideband replaces");
+    if (o.file) fail_usage("-f reads n b pairs; with a sideband give the counts as arguments");
+    if (u.spread.fix_uncertain)
+        fail_usage("--fix takes the largest upper end over backgrounds from B to B + 1, which a sideband does not give");
+    if (o.mode == Mode::coverage) {
+        if (u.sideband_given)
+            fail_usage("--coverage draws the sideband's count from Poisson(tau b) about the true B given: give --tau "
+                       "without --b-sideband");
+        if (o.nuisance.spread.eff_sigma > 0)
+            fail_usage("--coverage with a sideband is computed for a known efficiency: --eff-sigma 0");
+        return;
+    }
+    if (!u.sideband_given) fail_usage("--tau needs --b-sideband, the count seen in the sideband");
+    if (!u.tau_given) fail_usage("--b-sideband needs --tau, the sideband's size over the signal region's");
+    const double mean = (static_cast<double>(u.spread.sideband) + 1) / u.spread.tau;
+    if (!(mean <= fc::nuisance_largest_background)) {
+        std::string shown;
+        append_number(shown, u.spread.tau);
+        fail_usage("--tau: " + shown + " leaves the background's mean (b_sideband + 1) / tau above 1e4");
+    }
+    if ((o.mode == Mode::sensitivity || o.mode == Mode::expected) && !o.values.empty())
+        fail_usage(std::string(o.mode_name) + " with a sideband takes no B: the sideband gives the background");
+}
+
 // The estimates' options answer intervals and expected limits for every
 // method (Roe-Woodroofe's with nothing uncertain), tables, sensitivities
 // and, for one uncertain estimate, Feldman-Cousins's coverage at a list
@@ -128,6 +160,7 @@ void check_nuisance_combination(const PoissonOptions& o) {
         fail_usage("--coverage with an uncertain estimate is computed at each mu of --mu LIST");
     if (o.mode == Mode::coverage && o.nuisance.spread.fix_uncertain)
         fail_usage("--fix: the coverage under an uncertain background or efficiency is computed for raw upper ends");
+    if (o.nuisance.sideband_given || o.nuisance.tau_given) check_sideband_combination(o);
 }
 
 // What each mode takes, and nothing else.
@@ -160,7 +193,8 @@ void check_combination(const PoissonOptions& o) {
     if (o.nuisance.given) check_nuisance_combination(o);
     if (o.mode != Mode::intervals && o.file) fail_usage("-f gives N B pairs, for intervals only");
     if (o.file && !o.values.empty()) fail_usage("give counts either as arguments or with -f, not both");
-    if (!table && !o.file && o.values.empty()) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");
+    const bool sideband_alone = sideband(o.nuisance) && (o.mode == Mode::sensitivity || o.mode == Mode::expected);
+    if (!table && !o.file && o.values.empty() && !sideband_alone) fail_usage(o.mode == Mode::intervals ? "no counts" : "no backgrounds");
 }
 
 }  // namespace

@@ -81,6 +81,20 @@ RunSetting nuisance_limits_setting() {
             "cls: the uncertainty integrated into both tails (hybrid); bayes: the estimates' pdfs as priors", true};
 }
 
+// What a sideband's count and tau stand for, said once in the text
+// heading and LaTeX caption; csv and json carry both in each record.
+RunSetting sideband_setting(const PoissonOptions& options) {
+    if (options.mode == Mode::coverage)
+        return {"sideband", "", false,
+                "background: measured in a sideband tau times the signal region, its count m drawn from "
+                "Poisson(tau b) with n, and b' ~ Gamma(m + 1, rate tau) integrated out; upper ends raw",
+                true};
+    return {"sideband", "", false,
+            "background: b_sideband counts in a sideband tau times the signal region, b' ~ Gamma(b_sideband + 1, "
+            "rate tau) (a flat prior) integrated out; upper ends raw",
+            true};
+}
+
 bool has_cls_or_bayes(const PoissonOptions& options) {
     for (const fc::Method method : options.methods)
         if (method == fc::Method::cls || method == fc::Method::bayes) return true;
@@ -119,6 +133,7 @@ RunSettings poisson_settings(const PoissonOptions& options) {
         else settings.push_back(upper_end_setting(options.upper));
     }
     if (options.nuisance.given) {
+        if (sideband(options.nuisance)) settings.push_back(sideband_setting(options));
         settings.push_back(pdf_setting(options.nuisance.spread.pdf));
         settings.push_back(ordering_setting(options.nuisance.spread.ordering));
         if (has_cls_or_bayes(options)) settings.push_back(nuisance_limits_setting());
