@@ -15,8 +15,13 @@ echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-san" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVEX_SANITIZE=ON \
   -DBUILD_TESTING=ON -DNORVEX_BENCH=ON >/dev/null
 cmake --build "$root/build-san" -j2
+# The plain constructions that take a minute or more in Release check
+# numbers, which the Release pass checks; under the sanitizers they would
+# pass their time limits, and the model code they run is run there by the
+# other tests.
+slow_plain_checks='Sideband\.(FeldmanCousinsIntervalMatchesAPlainBelt|ClsAndBayesMatchThePlainTails)|NuisanceCoverage\.BothUncertainMatchAPlainRuleOverBothEstimates'
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=1:handle_sigfpe=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j2)
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j2 -E "$slow_plain_checks")
 
 echo "== fuzz smoke"
 "$root/scripts/fuzz.sh" 60

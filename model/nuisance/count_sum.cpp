@@ -18,10 +18,6 @@ namespace {
 
 // Past this count the sum's n logarithms cost more than the quadrature.
 constexpr Count largest_count_summed = 400;
-// Log-normal shares cost a multiply a node and count, against a rule of
-// hundreds of nodes for each q by quadrature; a wide background's heavy
-// tail sends the walk to counts in the thousands.
-constexpr Count largest_lognormal_count_summed = 4000;
 
 // A tail stops where the rest is below this part of it; and no share is
 // followed past this many terms.

@@ -65,6 +65,17 @@ void check_nuisance(const Nuisance& u, const Level& level) {
         refuse("b_sigma", u.b_sigma, "needs b > 0: a log-normal background cannot have mean 0");
 }
 
+// Two log-normal terms at counts past those summed would take minutes an
+// interval (and some end refused all the same): refused before any work.
+static void check_lognormal_pair(std::int64_t n0, const Nuisance& u) {
+    if (u.pdf != NuisancePdf::lognormal || u.b_sigma == 0 || u.eff_sigma == 0 || has_sideband(u)) return;
+    const auto largest = static_cast<double>(nuisance::largest_lognormal_count_summed);
+    if (static_cast<double>(n0) > largest || u.b > largest)
+        throw std::domain_error("n0 " + std::to_string(n0) + " over b " + text(u.b) +
+                                ": a log-normal background and efficiency together are computed up to 4000 "
+                                "counts (past them one interval takes minutes); --nuisance gauss answers here");
+}
+
 bool upper_ends_fixed(const Nuisance& nuisance, UpperEnd upper) {
     return upper == UpperEnd::fixed && (!nuisance::uncertain(nuisance) || nuisance.fix_uncertain);
 }
@@ -79,6 +90,7 @@ Interval poisson_interval(std::int64_t n0, const Nuisance& nuisance, const Level
     }
     if (n0 < 0 || n0 > nuisance_largest_count)
         throw std::domain_error("n0 " + std::to_string(n0) + " outside 0 to 1e4 (with an uncertainty)");
+    check_lognormal_pair(n0, nuisance);
     const Nuisance unit = nuisance::in_signal_counts(nuisance);
     Interval s = nuisance::uncertain_interval(n0, unit, level, between);
     if (upper_ends_fixed(nuisance, upper)) s.upper = nuisance::uncertain_fixed_upper_end(n0, unit, level, between);

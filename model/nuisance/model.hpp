@@ -13,6 +13,13 @@ namespace fc::nuisance {
 
 using Count = std::int64_t;
 
+// Log-normal shares are summed up to this count: they cost a multiply a
+// node and count, against a rule of hundreds of nodes for each q by
+// quadrature; a wide background's heavy tail sends the walk to counts in
+// the thousands. Past it two log-normal terms are integrated in two
+// dimensions, minutes for one interval, and are refused.
+inline constexpr Count largest_lognormal_count_summed = 4000;
+
 // ln P(n | lambda), from half the deviance so that no large terms cancel.
 double log_poisson(Count n, double lambda);
 

@@ -141,3 +141,34 @@ TEST(NuisanceLogNormal, IntervalMatchesThePlainConstruction) {
         EXPECT_NEAR(got.upper, stretches.back().second, 2e-6) << "n0 " << n0 << " b " << c.b;
     }
 }
+
+// Two log-normal terms past the counts summed are integrated in two
+// dimensions: n0 = 1e4 over b = 1e4 +- 1e3 took 20 s, and 1e4 +- 1e5 was
+// refused only after 40 s. Both are refused before any work; below the
+// bound, and with one log-normal term, such counts are answered.
+TEST(NuisanceLogNormal, TwoTermsPastTheSummedCountsAreRefusedAtOnce) {
+    const Level ninety = level_with_content(0.9);
+    struct Case {
+        std::int64_t n0;
+        double b, b_sigma, eff_sigma;
+        bool refused;
+    };
+    for (const Case& c : {Case{10000, 10000, 1000, 0.5, true}, Case{10000, 10000, 1e5, 10, true},
+                          Case{4001, 10, 10, 0.1, true}, Case{20, 4500, 100, 0.1, true},
+                          Case{10000, 10000, 1000, 0, false}, Case{10000, 0, 0, 0.5, false},
+                          Case{20, 10, 2.5, 0.1, false}}) {
+        const Nuisance u{c.b, c.b_sigma, 1, c.eff_sigma, NuisancePdf::lognormal};
+        if (c.refused) {
+            try {
+                poisson_interval(c.n0, u, ninety, UpperEnd::raw);
+                ADD_FAILURE() << c.n0 << " over " << c.b << " was answered";
+            } catch (const std::domain_error& e) {
+                EXPECT_NE(std::string(e.what()).find("up to 4000 counts"), std::string::npos) << e.what();
+            }
+        } else {
+            const Interval in = poisson_interval(c.n0, u, ninety, UpperEnd::raw);
+            EXPECT_LE(0, in.lower);
+            EXPECT_LT(in.lower, in.upper);
+        }
+    }
+}

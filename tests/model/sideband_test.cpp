@@ -77,13 +77,13 @@ struct Plain {
     int m;
     double tau, eff = 1, eff_sigma = 0;
     bool lognormal = false;
-    // coarser steps, for the limits' many tails: Richardson's rule keeps
-    // them to 1e-9
+    // coarser steps, for the limits' many tails and the belt's many q:
+    // Richardson's rule keeps them to 1e-9
     bool coarse = false;
 
     double q(int n, double mu) const {
         return over_efficiency(eff, eff_sigma, lognormal, [&](double e) {
-            return over_gamma(m, tau, n, [&](double b) { return poisson(n, e * mu + b); });
+            return over_gamma(m, tau, n, [&](double b) { return poisson(n, e * mu + b); }, coarse ? 8 : 40);
         });
     }
     double at_most(int k, double mu) const { return tail_over_eff(k, mu, false); }
@@ -219,7 +219,10 @@ public:
         double lo = std::max(0.0, best_mu - 0.25), hi = best_mu + 0.25;
         for (int i = 0; i < 50; ++i) {
             const double a = hi - 0.618 * (hi - lo), b = lo + 0.618 * (hi - lo);
-            (plain_.q(n, a) < plain_.q(n, b) ? lo : hi) = plain_.q(n, a) < plain_.q(n, b) ? a : b;
+            if (plain_.q(n, a) < plain_.q(n, b))
+                lo = a;
+            else
+                hi = b;
         }
         return best_[n] = std::max(best_q, plain_.q(n, 0.5 * (lo + hi)));
     }
@@ -244,11 +247,11 @@ public:
         double lower = -1, upper = -1, previous = 0;
         bool was = member(n0, 0);
         if (was) lower = 0;
-        for (double mu = 0.05; mu <= top; mu += 0.05) {
+        for (double mu = 0.2; mu <= top; mu += 0.2) {
             const bool is = member(n0, mu);
             if (is != was) {
                 double in = is ? mu : previous, out = is ? previous : mu;
-                for (int i = 0; i < 34; ++i) {
+                for (int i = 0; i < 31; ++i) {
                     const double mid = 0.5 * (in + out);
                     (member(n0, mid) ? in : out) = mid;
                 }
