@@ -35,7 +35,7 @@ RunSetting nuisance_upper_end_setting(fc::UpperEnd upper, bool fix_uncertain) {
         setting.heading = uncertain_fix_heading;
     else if (upper == fc::UpperEnd::fixed)
         setting.heading = "upper ends: fixed as published where b_sigma and eff_sigma are 0; raw where either is above 0 "
-                          "(the fix has no counterpart with uncertainties)";
+                          "(the fix has no published counterpart with uncertainties; --fix applies it there too)";
     setting.heading_only = true;
     return setting;
 }
@@ -51,8 +51,8 @@ RunSetting table_upper_end_setting(const PoissonOptions& options) {
     }
     if (fc::upper_ends_fixed(estimates, options.upper) || options.upper == fc::UpperEnd::raw)
         return upper_end_setting(options.upper);
-    return {"fix", "false", false, "upper ends: raw where b_sigma or eff_sigma is above 0 (the fix has no counterpart "
-                                   "with uncertainties)"};
+    return {"fix", "false", false, "upper ends: raw where b_sigma or eff_sigma is above 0 (the fix has no published "
+                                   "counterpart with uncertainties; --fix applies it there too)"};
 }
 
 RunSetting estimate_setting(const char* name, const char* option, double value) {
