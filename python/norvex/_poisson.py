@@ -42,13 +42,14 @@ b_sigma  the background's standard deviation: 0 (the default, b
     ordering  "integrated" (the default: the ratio to q at its best mu)
          or "hill" (to the likelihood at the estimates); see
          docs/nuisance.md
-    b_sideband, tau  a background measured in a sideband instead of b
-         and b_sigma (leave b out): b_sideband counts (a whole number, 0
-         to 10000) in a region tau (> 0) times the signal region's, b' ~
-         Gamma(b_sideband + 1, rate tau) integrated out; (b_sideband + 1)
-         / tau at most 1e4. Numbers, not arrays. The coverage takes tau
-         alone: b is the truth, and the sideband's count is drawn from
-         Poisson(tau b); see docs/nuisance.md
+    b_sideband  a background measured in a sideband instead of b and
+         b_sigma (leave b out): the counts seen there, a whole number
+         from 0 to 10000, b' ~ Gamma(b_sideband + 1, rate tau) integrated
+         out; a number, not an array. None (the default): no sideband
+    tau  the sideband's size over the signal region's, above 0, with
+         (b_sideband + 1) / tau at most 1e4; a number. The coverage takes
+         tau alone: b is the truth, and the sideband's count is drawn
+         from Poisson(tau b); see docs/nuisance.md
 """
 
 

@@ -18,7 +18,9 @@ SAMPLE = {"x": 1.0, "sigma": 0.5, "cl": 0.9, "mu": 1.0, "n": 3, "b": 2.5, "fix":
           # a scan of one node, so that results compare as tuples of one-element arrays
           "F": [[1.0, 1.0]], "A": [[1.0, 2.0]], "observed": [1, 2], "amplitudes": [0.5], "nodes": None, "s_max": 1.0,
           "toys": 20, "seed": 0, "workers": 1, "client": None, "checkpoint": None,
-          "w": 1.5, "w_sigma": 0.0, "shared_sigma": 0.0}
+          "w": 1.5, "w_sigma": 0.0, "shared_sigma": 0.0,
+          # no sideband: b measures the background
+          "b_sideband": None, "tau": None}
 
 FUNCTIONS = [getattr(norvex, name) for name in norvex.__all__ if inspect.isfunction(getattr(norvex, name))]
 

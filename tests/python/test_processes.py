@@ -73,7 +73,7 @@ LONG_CALL = """if True:
     # a belt for each of some 2500 counts: a minute, stopped between counts
     "norvex.poisson_expected(20000.0, method='rw')",
     # one interval of many seconds, stopped between the ties and margins it solves
-    "norvex.poisson_interval(10000, 10000.0, b_sigma=1000.0, eff_sigma=0.5, nuisance='lognormal')",
+    "norvex.poisson_interval(3000, 3000.0, b_sigma=10.0, eff_sigma=0.5, nuisance='lognormal')",
     # five channels' count space, stopped between the steps of the search
     "norvex.combined_interval([3, 2, 6, 4, 5], [5, 4, 3, 5, 4])",
 ])
