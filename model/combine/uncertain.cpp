@@ -154,6 +154,19 @@ double UncertainModel::log_term(std::size_t i, Count k, double mu_f) const {
     return nuisance::log_probability(k, w_[i] * mu_f, units_[i]);
 }
 
+double UncertainModel::mean_yield_bound() const {
+    // A Gaussian of mean m > 0 and sd sigma truncated at 0 has the mean
+    // m + sigma phi(m / sigma) / Phi(m / sigma) <= m + sigma sqrt(2 / pi);
+    // a log-normal's is its m. The factor's mean is its nodes' own.
+    const double most_lift = std::sqrt(2 / M_PI);
+    double f = 0;
+    for (std::size_t j = 0; j < nodes_.size(); ++j) f += std::exp(nodes_.log_weight[j]) * nodes_.f[j];
+    double total = 0;
+    for (std::size_t i = 0; i < size(); ++i) total += w_[i] * (1 + most_lift * units_[i].eff_sigma);
+    // the quadratures' own rounding
+    return total * f * (1 + 1e-6);
+}
+
 double UncertainModel::log_probability(const std::function<Count(std::size_t)>& n, double mu) const {
     const std::size_t nodes = mu == 0 ? 1 : nodes_.size();
     std::vector<double> t(nodes);

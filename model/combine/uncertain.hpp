@@ -54,6 +54,11 @@ public:
     // ln q_i(k | mu f): the channel's own term at mean signal mu f.
     double log_term(std::size_t i, Count k, double mu_f) const;
 
+    // A bound on the expected total yield, E[sum_i w_i' f] over the
+    // channels' yields w_i' and the shared factor f as the model
+    // integrates them: the most any cell's P(n | mu) moves per unit of mu.
+    double mean_yield_bound() const;
+
     // ln P(n | mu) for one count vector, n(i) its count in channel i.
     double log_probability(const std::function<Count(std::size_t)>& n, double mu) const;
 

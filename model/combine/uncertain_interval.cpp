@@ -7,28 +7,58 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 // The Feldman-Cousins interval with uncertainties. Each cell's best mean
 // is known within a band from a set of mu (uncertain.hpp) and solved only
 // where its rank against n0 depends on it, once. n0's membership at one
 // mu is a sum over the cells: a cell is above n0 where ln R exceeds n0's
-// by more than the ties' rounding. Each end is found from a mu where n0 is
-// out, walking toward n0's own best mean (where it is in) in steps that
-// move no channel's mean by more than a fifth of its Poisson standard
-// deviation (then an eighth of that from the last point out), and the step
-// where membership changes is halved to the root tolerance: the end is
-// solved where membership changes. An island of membership narrower than
-// a step would not be seen.
+// by more than the ties' rounding.
+//
+// Each end is found as in the known case: from a mu where n0 is out,
+// toward n0's own best mean (where it is in), stretches of mu over which
+// n0 is proven out are passed whole, doubling while they pass, halving
+// when not, until the first mu not passed is pinned to the root
+// tolerance. Every stretch passed is proven out, so no island of
+// membership is stepped over. The proofs stand on what every cell's
+// P(n | s) is, whatever the pdfs of the yields, backgrounds and shared
+// factor: an expectation over them of a product of Poisson terms of mean
+// lambda_i = e_i s + b_i, e_i >= 0, b_i >= 0. Over a stretch [a, b], h its
+// width:
+//  - P(n | s) / s^N, N the cell's total count, never rises with s (each
+//    Poisson term over s^n_i falls: lambda^n / s^n = (e + b / s)^n and
+//    e^-lambda fall), so P(n | s) >= (a / b)^N P(n | b) and, for a > 0,
+//    P(n0 | s) <= (b / a)^N0 P(n0 | a);
+//  - |dP(n | s) / ds| <= W, W the mean total yield E[sum_i e_i], as
+//    dP/ds = sum_i e_i [P(n_i - 1) - P(n_i)] (times the other channels'
+//    terms) and each bracket lies in [-1, 1];
+//  - the cells of any set A move together by |dP(A) / ds| <= 2 W (each
+//    channel's sum over k of |P(k - 1) - P(k)| is at most 2), and
+//    |d2P(A) / ds2| <= 2 W / s: P'' = P (u^2 - v) with
+//    u = sum_i e_i (n_i / lambda_i - 1), v = sum_i e_i^2 n_i / lambda_i^2,
+//    whose means over the counts are both sum_i e_i^2 / lambda_i, and
+//    lambda_i >= e_i s.
+// A cell is surely above n0 all over the stretch where the least of its
+// ln R less n0's that these allow exceeds the ties' rounding; the
+// probability of those cells bounded from below (each cell's least, the
+// set's end values less W h, or the smaller less h^2 W / (4 a)) at or
+// above cl proves n0 out all over it. At a point the bound is the
+// membership itself. The bounds hold for the exact mixtures; the
+// computed ones are held to them within a margin of 1e-9, far above the
+// quadratures' rounding and far below what moves an end.
 
 namespace fc::combine {
 
 namespace {
 
+// What the stretch proofs allow for the quadratures' rounding.
+constexpr double proof_margin = 1e-12;
+
 class Membership {
 public:
     Membership(const UncertainModel& model, UncertainSpace& space, const Level& level, const BetweenSteps& between)
-        : model_(model), space_(space), tables_(model, space), level_(level), between_(between) {
+        : model_(model), space_(space), level_(level), between_(between), yield_(model.mean_yield_bound()) {
         const auto& n0 = model.observed();
         observed_ = space.cells();
         for (std::size_t c = 0; c < space.cells() && observed_ == space.cells(); ++c) {
@@ -38,20 +68,23 @@ public:
         }
         if (observed_ == space.cells()) throw std::logic_error("the observed counts are not among the cells");
         n0_top_ = exact_top(model_, space_, observed_);
+        totals_.resize(space.cells());
+        for (std::size_t c = 0; c < space.cells(); ++c) {
+            Count total = 0;
+            for (std::size_t i = 0; i < model.size(); ++i) total += space.count(i, c);
+            totals_[c] = static_cast<double>(total);
+        }
     }
-
-    double best() const { return space_.lo.empty() ? 0 : best_; }
-    void set_best(double mu) { best_ = mu; }
 
     bool operator()(double mu) {
         if (between_) between_();
-        tables_.at(mu);
-        const double log_r0 = tables_.log_probability(observed_) - n0_top_;
+        Point& p = point(mu);
+        const double log_r0 = p.log_p(observed_) - n0_top_;
         const double threshold = log_r0 + tie_rounding;
         double above = 0;
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
-            const double lp = tables_.log_probability(c);
+            const double lp = p.log_p(c);
             if (!(lp - space_.rough[c] > threshold)) continue;
             if (!(lp - space_.upper[c] > threshold) && !(lp - exact_top(model_, space_, c) > threshold)) continue;
             above += std::exp(lp);
@@ -60,60 +93,117 @@ public:
         return above < level_.cl;
     }
 
-    // ln R of n0 at mu.
-    double log_ratio(double mu) const {
-        return model_.log_probability([&](std::size_t i) { return model_.observed()[i]; }, mu) - n0_top_;
+    // Whether n0 is proven out of the acceptance set of every mu in
+    // [a, b], 0 <= a <= b.
+    bool out_all_over(double a, double b) {
+        if (a == b) return !(*this)(a);
+        if (between_) between_();
+        Point& pa = point(a);
+        Point& pb = point(b);
+        const double h = b - a;
+        const double log_ratio = a > 0 ? std::log(b / a) : std::numeric_limits<double>::infinity();
+        const double n0_total = totals_[observed_];
+        const double p0a = pa.log_p(observed_), p0b = pb.log_p(observed_);
+        // n0's most over the stretch, in ln
+        double n0_most = std::log(0.5 * (std::exp(p0a) + std::exp(p0b)) + 0.5 * yield_ * h);
+        if (a > 0) n0_most = std::min(n0_most, p0a + n0_total * log_ratio);
+        const double threshold = tie_rounding + proof_margin - n0_top_;
+        // a cell not above n0 at either end is not above all over
+        const double below_a = p0a + threshold, below_b = p0b + threshold;
+        const double enough = level_.cl * (1 + proof_margin);
+        const double bend = a > 0 ? h * h * yield_ / (4 * a) : std::numeric_limits<double>::infinity();
+        double each_least = 0, sum_a = 0, sum_b = 0;
+        const auto bound = [&] {
+            return std::max({each_least, 0.5 * (sum_a + sum_b) - yield_ * h, std::min(sum_a, sum_b) - bend});
+        };
+        for (std::size_t c = 0; c < space_.cells(); ++c) {
+            if (c == observed_) continue;
+            if ((c & 0xffff) == 0xffff && between_) between_();
+            const double la = pa.log_p(c);
+            if (!(la - space_.rough[c] > below_a)) continue;
+            const double lb = pb.log_p(c);
+            if (!(lb - space_.rough[c] > below_b)) continue;
+            const double qa = pa.p(c), qb = pb.p(c);
+            const double total = totals_[c];
+            // the cell's least over the stretch, in ln and as a probability
+            const double least = std::max(a > 0 ? std::exp(lb - total * log_ratio) : 0.0, 0.5 * (qa + qb - yield_ * h));
+            double gain = least > 0 ? std::log(least) - n0_most : -std::numeric_limits<double>::infinity();
+            // P(n) / P(n0) over s^(N - N0) moves one way: the least of the
+            // ratio at either end of the power
+            if (a > 0) gain = std::max(gain, lb - p0a - std::max(total, n0_total) * log_ratio);
+            if (!(gain - space_.rough[c] > threshold)) continue;
+            if (!(gain - space_.upper[c] > threshold) && !(gain - exact_top(model_, space_, c) > threshold)) continue;
+            each_least += least;
+            sum_a += qa;
+            sum_b += qb;
+            if (bound() >= enough) return true;
+        }
+        return bound() >= enough;
     }
 
 private:
+    // The tables at one mu and each cell's ln P there, filled when asked.
+    struct Point {
+        Point(const UncertainModel& model, const UncertainSpace& space, double mu)
+            : tables(model, space), values(space.cells(), std::numeric_limits<double>::quiet_NaN()),
+              linear(space.cells(), 0.0) {
+            tables.at(mu);
+        }
+        double log_p(std::size_t c) {
+            if (std::isnan(values[c])) {
+                values[c] = tables.log_probability(c);
+                linear[c] = std::exp(values[c]);
+            }
+            return values[c];
+        }
+        // P, once ln P is
+        double p(std::size_t c) const { return linear[c]; }
+        Tables tables;
+        std::vector<double> values, linear;
+    };
+
+    // The last few points asked for are kept, the latest last: a stretch
+    // shares its ends with the one before it and the membership tests
+    // between (so the one asked for just before is never the one dropped).
+    Point& point(double mu) {
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            if (points_[k]->tables.mu() != mu) continue;
+            std::rotate(points_.begin() + static_cast<std::ptrdiff_t>(k),
+                        points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
+            return *points_.back();
+        }
+        if (points_.size() >= 3) points_.erase(points_.begin());
+        points_.push_back(std::make_unique<Point>(model_, space_, mu));
+        return *points_.back();
+    }
+
     const UncertainModel& model_;
     UncertainSpace& space_;
-    Tables tables_;
     Level level_;
     const BetweenSteps& between_;
+    double yield_;
+    std::vector<double> totals_;
+    std::vector<std::unique_ptr<Point>> points_;
     std::size_t observed_ = std::numeric_limits<std::size_t>::max();
     double n0_top_ = 0;
-    double best_ = 0;
 };
 
-// The step of the walk at mu.
-double step_at(const UncertainModel& model, double mu) {
-    double step = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        const double lambda = model.yield(i) * mu + model.background(i);
-        step = std::min(step, 0.2 * std::sqrt(lambda + 1) / model.yield(i));
-    }
-    return step;
-}
-
-// From `out`, where n0 is not a member, toward `in`, where it is: the mu at
-// which membership first changes. The walk's steps find a member; from
-// the last point out before it, steps an eighth as long find the first
-// member again (a gap in membership narrower than the long steps would
-// otherwise leave the bisection a change other than the first), and the
-// last step is halved to the root tolerance.
-double walk(Membership& member, const UncertainModel& model, double out, double in) {
-    const bool rising = in > out;
-    double at = out;
-    for (const double fraction : {1.0, 0.125}) {
-        for (;;) {
-            const double step = fraction * step_at(model, at);
-            const double next = rising ? std::min(in, at + step) : std::max(in, at - step);
-            if (next == in || member(next)) {
-                if (fraction < 1) {
-                    double a = at, b = next;  // a out, b in
-                    while (std::fabs(b - a) > root_tolerance * std::max(1.0, std::fabs(a))) {
-                        const double mid = 0.5 * (a + b);
-                        (member(mid) ? b : a) = mid;
-                    }
-                    return 0.5 * (a + b);
-                }
-                break;
-            }
+// From `out`, where n0 is not a member, toward `member`, where it is: the
+// mu at which it first enters, every stretch passed on the way proven out.
+double entry_from(Membership& membership, double out, double member, const BetweenSteps& between) {
+    const bool rising = member > out;
+    double at = out, step = std::fabs(member - out) / 8;
+    for (;;) {
+        if (between) between();
+        const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
+        if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next))) {
             at = next;
+            step *= 2;
+            continue;
         }
+        if (step <= root_tolerance * std::max(1.0, std::fabs(at))) return rising ? at + 0.5 * step : at - 0.5 * step;
+        step *= 0.5;
     }
-    return at;
 }
 
 }  // namespace
@@ -167,8 +257,8 @@ Interval uncertain_interval(const std::vector<Channel>& channels, const Combined
         Interval interval{0, 0};
         // the best mean itself: its ratio is 1, nothing ranks above
         const double best = top.mu;
-        if (best > 0 && !member(0.0)) interval.lower = walk(member, model, 0.0, best);
-        interval.upper = walk(member, model, upper_start, best);
+        if (best > 0 && !member(0.0)) interval.lower = entry_from(member, 0.0, best, between);
+        interval.upper = entry_from(member, upper_start, best, between);
         return interval;
     }
 }
