@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -142,17 +143,20 @@ public:
     }
 
 private:
-    // The tables at one mu and each cell's ln P there, filled when asked.
+    // The tables at one mu and each cell's ln P there, filled when asked
+    // (a value is current where its stamp is the point's).
     struct Point {
-        Point(const UncertainModel& model, const UncertainSpace& space, double mu)
-            : tables(model, space), values(space.cells(), std::numeric_limits<double>::quiet_NaN()),
-              linear(space.cells(), 0.0) {
+        Point(const UncertainModel& model, const UncertainSpace& space)
+            : tables(model, space), values(space.cells()), linear(space.cells()), stamps(space.cells(), 0) {}
+        void at(double mu) {
             tables.at(mu);
+            ++stamp;
         }
         double log_p(std::size_t c) {
-            if (std::isnan(values[c])) {
+            if (stamps[c] != stamp) {
                 values[c] = tables.log_probability(c);
                 linear[c] = std::exp(values[c]);
+                stamps[c] = stamp;
             }
             return values[c];
         }
@@ -160,20 +164,26 @@ private:
         double p(std::size_t c) const { return linear[c]; }
         Tables tables;
         std::vector<double> values, linear;
+        std::vector<std::uint64_t> stamps;
+        std::uint64_t stamp = 0;
     };
 
     // The last few points asked for are kept, the latest last: a stretch
     // shares its ends with the one before it and the membership tests
-    // between (so the one asked for just before is never the one dropped).
+    // between (so the one asked for just before is never the one reused).
     Point& point(double mu) {
         for (std::size_t k = 0; k < points_.size(); ++k) {
-            if (points_[k]->tables.mu() != mu) continue;
+            if (points_[k]->stamp == 0 || points_[k]->tables.mu() != mu) continue;
             std::rotate(points_.begin() + static_cast<std::ptrdiff_t>(k),
                         points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
             return *points_.back();
         }
-        if (points_.size() >= 3) points_.erase(points_.begin());
-        points_.push_back(std::make_unique<Point>(model_, space_, mu));
+        if (points_.size() < 3) {
+            points_.push_back(std::make_unique<Point>(model_, space_));
+        } else {
+            std::rotate(points_.begin(), points_.begin() + 1, points_.end());
+        }
+        points_.back()->at(mu);
         return *points_.back();
     }
 
@@ -193,16 +203,21 @@ private:
 double entry_from(Membership& membership, double out, double member, const BetweenSteps& between) {
     const bool rising = member > out;
     double at = out, step = std::fabs(member - out) / 8;
+    // a step that has just failed is tried again at half before doubling:
+    // near an end the stretch that passes changes slowly
+    bool failed = false;
     for (;;) {
         if (between) between();
         const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
         if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next))) {
             at = next;
-            step *= 2;
+            if (!failed) step *= 2;
+            failed = false;
             continue;
         }
         if (step <= root_tolerance * std::max(1.0, std::fabs(at))) return rising ? at + 0.5 * step : at - 0.5 * step;
         step *= 0.5;
+        failed = true;
     }
 }
 
