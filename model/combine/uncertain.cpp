@@ -220,6 +220,25 @@ void Tables::at(double mu) {
         }
     }
     values_.resize(count);
+    if (count == 1) return;
+    linear_.resize(count);
+    scale_.assign(count, 0.0);
+    top_ = minus_infinity;
+    for (std::size_t j = 0; j < count; ++j) {
+        double scale = nodes.log_weight[j];
+        linear_[j].resize(model_.size());
+        for (std::size_t i = 0; i < model_.size(); ++i) {
+            const auto& row = values_[j][i];
+            const double most = row.empty() ? 0.0 : *std::max_element(row.begin(), row.end());
+            auto& out = linear_[j][i];
+            out.resize(row.size());
+            for (std::size_t k = 0; k < row.size(); ++k) out[k] = most == minus_infinity ? 0.0 : std::exp(row[k] - most);
+            scale += most;
+        }
+        scale_[j] = scale;
+        top_ = std::max(top_, scale);
+    }
+    for (auto& scale : scale_) scale = top_ == minus_infinity ? 0.0 : std::exp(scale - top_);
 }
 
 double Tables::log_probability(std::size_t c) const {
@@ -236,6 +255,17 @@ double Tables::log_probability(std::size_t c) const {
     if (values_.size() > stack) {
         t_heap.resize(values_.size());
         t = t_heap.data();
+    }
+    // the sum of products, where it keeps its digits (its terms are each
+    // at most 1 times its node's scale); else the sum of exponentials
+    if (top_ > minus_infinity) {
+        double sum = 0;
+        for (std::size_t j = 0; j < linear_.size(); ++j) {
+            double product = scale_[j];
+            for (std::size_t i = 0; i < channels; ++i) product *= linear_[j][i][space_.at[i][c]];
+            sum += product;
+        }
+        if (sum > 1e-250) return top_ + std::log(sum);
     }
     const auto& log_weight = model_.nodes().log_weight;
     for (std::size_t j = 0; j < values_.size(); ++j) {
@@ -421,6 +451,8 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
         const auto copy = at;
         for (std::size_t c = 0; c < order.size(); ++c) at[c] = copy[order[c]];
     }
+    space.rest.assign(order.size() + 1, 0.0);
+    for (std::size_t c = order.size(); c-- > 0;) space.rest[c] = space.rest[c + 1] + std::exp(most[order[c]]);
     if (!best_means) return space;
 
     // Each cell's largest ln P over the set, and from the values around

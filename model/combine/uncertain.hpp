@@ -87,6 +87,9 @@ struct UncertainSpace {
     std::size_t cells() const { return at.empty() ? 0 : at[0].size(); }
     Count count(std::size_t i, std::size_t c) const { return first[i] + static_cast<Count>(at[i][c]); }
 
+    // From cell c on, the sum of the cells' bounds over the range (the
+    // cells are pruned by them): roughly the most they can hold together.
+    std::vector<double> rest;
     std::vector<double> rough, upper, exact;  // exact: NaN until solved
     std::vector<double> lo, hi;               // per cell, a bracket of its best mean
 };
@@ -109,6 +112,12 @@ private:
     const UncertainSpace& space_;
     double mu_ = -1;
     std::vector<std::vector<std::vector<double>>> values_;  // [node][channel][count - first]
+    // With several nodes, the same terms as e^(ln q - its row's most),
+    // each node's weight times its rows' most as e^(scale_j - top_), so
+    // that a cell's P is a sum of products with no exp in it.
+    std::vector<std::vector<std::vector<double>>> linear_;
+    std::vector<double> scale_;
+    double top_ = 0;
 };
 
 // The cells that can matter from mu_lo to mu_hi, the observed vector's

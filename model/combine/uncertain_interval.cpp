@@ -113,25 +113,40 @@ public:
         const double below_a = p0a + threshold, below_b = p0b + threshold;
         const double enough = level_.cl * (1 + proof_margin);
         const double bend = a > 0 ? h * h * yield_ / (4 * a) : std::numeric_limits<double>::infinity();
+        // (a / b)^N by N, as asked for
+        shrinks_.clear();
+        const auto shrink = [&](double total) {
+            const auto k = static_cast<std::size_t>(total);
+            while (shrinks_.size() <= k) shrinks_.push_back(std::exp(-static_cast<double>(shrinks_.size()) * log_ratio));
+            return shrinks_[k];
+        };
         double each_least = 0, sum_a = 0, sum_b = 0;
         const auto bound = [&] {
             return std::max({each_least, 0.5 * (sum_a + sum_b) - yield_ * h, std::min(sum_a, sum_b) - bend});
         };
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
-            if ((c & 0xffff) == 0xffff && between_) between_();
+            if ((c & 0xff) == 0xff) {
+                if ((c & 0xffff) == 0xffff && between_) between_();
+                // the cells left, all of them, would not lift the bound to
+                // cl (their bounds are generous): a stretch not passed, at
+                // no risk to what is proven
+                if (bound() + space_.rest[c] < enough) return false;
+            }
             const double la = pa.log_p(c);
             if (!(la - space_.rough[c] > below_a)) continue;
             const double lb = pb.log_p(c);
             if (!(lb - space_.rough[c] > below_b)) continue;
             const double qa = pa.p(c), qb = pb.p(c);
             const double total = totals_[c];
-            // the cell's least over the stretch, in ln and as a probability
-            const double least = std::max(a > 0 ? std::exp(lb - total * log_ratio) : 0.0, 0.5 * (qa + qb - yield_ * h));
-            double gain = least > 0 ? std::log(least) - n0_most : -std::numeric_limits<double>::infinity();
-            // P(n) / P(n0) over s^(N - N0) moves one way: the least of the
-            // ratio at either end of the power
-            if (a > 0) gain = std::max(gain, lb - p0a - std::max(total, n0_total) * log_ratio);
+            // the cell's least over the stretch
+            const double least = std::max(a > 0 ? qb * shrink(total) : 0.0, 0.5 * (qa + qb - yield_ * h));
+            // the least of ln P(n) - ln P(n0) over the stretch: P(n) / P(n0)
+            // over s^(N - N0) moves one way, so the ratio is least at either
+            // end of the power; or the cell's least against n0's most
+            double gain = a > 0 ? lb - p0a - std::max(total, n0_total) * log_ratio
+                                : -std::numeric_limits<double>::infinity();
+            if (!(gain - space_.upper[c] > threshold) && least > 0) gain = std::max(gain, std::log(least) - n0_most);
             if (!(gain - space_.rough[c] > threshold)) continue;
             if (!(gain - space_.upper[c] > threshold) && !(gain - exact_top(model_, space_, c) > threshold)) continue;
             each_least += least;
@@ -193,6 +208,7 @@ private:
     const BetweenSteps& between_;
     double yield_;
     std::vector<double> totals_;
+    std::vector<double> shrinks_;
     std::vector<std::unique_ptr<Point>> points_;
     std::size_t observed_ = std::numeric_limits<std::size_t>::max();
     double n0_top_ = 0;
