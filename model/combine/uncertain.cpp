@@ -1,6 +1,7 @@
 #include "model/combine/uncertain.hpp"
 
 #include "model/combine/count_space.hpp"
+#include "model/nuisance/count_sum.hpp"
 #include "model/nuisance/law.hpp"
 #include "model/nuisance/model.hpp"
 #include "model/poisson/ratio.hpp"
@@ -154,6 +155,21 @@ double UncertainModel::log_term(std::size_t i, Count k, double mu_f) const {
     return nuisance::log_probability(k, w_[i] * mu_f, units_[i]);
 }
 
+void UncertainModel::log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& out) const {
+    if (out.empty()) return;
+    // a run of counts by one sum where the single count's sums are taken
+    if (uncertain_[i]) {
+        const Count last = first + static_cast<Count>(out.size()) - 1;
+        if (const auto run = nuisance::log_probability_run_by_sum(first, last, w_[i] * mu_f, units_[i])) {
+            if (run->size() == out.size()) {
+                std::copy(run->begin(), run->end(), out.begin());
+                return;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = log_term(i, first + static_cast<Count>(k), mu_f);
+}
+
 double UncertainModel::mean_yield_bound() const {
     // A Gaussian of mean m > 0 and sd sigma truncated at 0 has the mean
     // m + sigma phi(m / sigma) / Phi(m / sigma) <= m + sigma sqrt(2 / pi);
@@ -215,8 +231,7 @@ void Tables::at(double mu) {
         for (std::size_t i = 0; i < model_.size(); ++i) {
             auto& row = per_channel[i];
             row.resize(space_.width[i]);
-            for (std::size_t k = 0; k < row.size(); ++k)
-                row[k] = model_.log_term(i, space_.first[i] + static_cast<Count>(k), f * mu);
+            model_.log_terms(i, space_.first[i], f * mu, row);
         }
     }
     values_.resize(count);

@@ -53,6 +53,8 @@ public:
 
     // ln q_i(k | mu f): the channel's own term at mean signal mu f.
     double log_term(std::size_t i, Count k, double mu_f) const;
+    // The same for k = first .. first + out.size() - 1.
+    void log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& out) const;
 
     // A bound on the expected total yield, E[sum_i w_i' f] over the
     // channels' yields w_i' and the shared factor f as the model
