@@ -27,6 +27,7 @@ struct AgainstBrute {
     double cl;
     std::int64_t top_count;
     double grid_top;
+    double grid_step = 0.01;  // the plain construction's, finer than any island
 };
 
 class CombineUncertainAgainstBrute : public testing::TestWithParam<AgainstBrute> {};
@@ -38,7 +39,7 @@ TEST_P(CombineUncertainAgainstBrute, EndsMatchThePlainConstruction) {
     model.lognormal = c.spread.pdf == NuisancePdf::lognormal;
     model.shared = c.spread.shared_sigma;
     const brute_uncertain::Construction brute(model, c.cl, c.top_count, 2 * c.grid_top);
-    const auto stretches = brute.stretches(c.grid_top, 0.01);
+    const auto stretches = brute.stretches(c.grid_top, c.grid_step);
     ASSERT_FALSE(stretches.empty()) << c.what;
     const auto interval = fc::combined_interval(c.channels, fc::level_with_content(c.cl), {}, c.spread);
     // Simpson's rules of the construction hold P to about 1e-9
@@ -51,14 +52,20 @@ TEST_P(CombineUncertainAgainstBrute, EndsMatchThePlainConstruction) {
 // The first has a lower end above 0; the second two equal channels, whose
 // swapped counts tie at every mu; the third the island of n = (0, 0) at
 // 95 %, its backgrounds now uncertain; the fourth a shared factor wide
-// enough that its truncation at 0 shows.
+// enough that its truncation at 0 shows. The fifth has an island at 90 %
+// some 0.006 wide, 0.06 above the end of the first stretch (a walk in
+// steps of a fifth of a Poisson deviation passed over it); the sixth a
+// yield whose Gaussian keeps a density at 0, so that P(n | mu) falls
+// only slowly at large mu.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombineUncertainAgainstBrute,
     testing::Values(
         AgainstBrute{"b and w uncertain, Gaussian", {{2, 0.5, 1, 0.2, 0}, {3, 3, 1, 0, 0.2}}, {}, 0.9, 26, 5},
         AgainstBrute{"ties, log-normal", {{1, 1, 1, 0.3, 0}, {2, 1, 1, 0.3, 0}}, {NuisancePdf::lognormal, 0}, 0.9, 24, 5},
         AgainstBrute{"island, uncertain backgrounds", {{0, 2, 1, 0.1, 0}, {0, 1, 2, 0.1, 0}}, {}, 0.95, 20, 3},
-        AgainstBrute{"shared factor", {{1, 0.5, 1}, {2, 1, 2}}, {NuisancePdf::gauss, 0.3}, 0.9, 26, 4}));
+        AgainstBrute{"shared factor", {{1, 0.5, 1}, {2, 1, 2}}, {NuisancePdf::gauss, 0.3}, 0.9, 26, 4},
+        AgainstBrute{"narrow island", {{0, 0.5, 1, 0.1, 0}, {0, 3, 1, 0.6, 0}}, {}, 0.9, 20, 1, 0.001},
+        AgainstBrute{"yield density at 0", {{1, 0.5, 1, 0, 0.7}, {0, 1, 1, 0.3, 0}}, {}, 0.9, 24, 6}));
 
 // One channel is the single uncertain count: its interval raw, and CLs and
 // the Bayesian limit of the same estimates; a shared factor on one
