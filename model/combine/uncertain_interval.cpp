@@ -121,6 +121,7 @@ public:
             return shrinks_[k];
         };
         double each_least = 0, sum_a = 0, sum_b = 0;
+        double seen_a = pa.p(observed_), seen_b = pb.p(observed_);
         const auto bound = [&] {
             return std::max({each_least, 0.5 * (sum_a + sum_b) - yield_ * h, std::min(sum_a, sum_b) - bend});
         };
@@ -129,15 +130,18 @@ public:
             if ((c & 0xff) == 0xff) {
                 if ((c & 0xffff) == 0xffff && between_) between_();
                 // the cells left, all of them, would not lift the bound to
-                // cl (their bounds are generous): a stretch not passed, at
-                // no risk to what is proven
-                if (bound() + space_.rest[c] < enough) return false;
+                // cl: a stretch not passed, at no risk to what is proven.
+                // What they hold is at most their bounds' sum, and at most
+                // what the cells seen leave of 1 (less what was pruned).
+                const double left = std::min(space_.rest[c], std::max(1 - seen_a, 1 - seen_b) + 1e-9);
+                if (bound() + left < enough) return false;
             }
-            const double la = pa.log_p(c);
-            if (!(la - space_.rough[c] > below_a)) continue;
-            const double lb = pb.log_p(c);
-            if (!(lb - space_.rough[c] > below_b)) continue;
+            const double la = pa.log_p(c), lb = pb.log_p(c);
             const double qa = pa.p(c), qb = pb.p(c);
+            seen_a += qa;
+            seen_b += qb;
+            if (!(la - space_.rough[c] > below_a)) continue;
+            if (!(lb - space_.rough[c] > below_b)) continue;
             const double total = totals_[c];
             // the cell's least over the stretch
             const double least = std::max(a > 0 ? qb * shrink(total) : 0.0, 0.5 * (qa + qb - yield_ * h));
