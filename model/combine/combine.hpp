@@ -94,8 +94,8 @@ void check_channels(const std::vector<Channel>& channels, const CombinedSpread& 
 // called between the steps of the search, so that a caller can stop it.
 // With uncertainties the count space is enumerated over a box and each
 // cell's probability integrated; the ends are solved where n0's
-// membership changes, found by a walk whose steps move no channel's mean
-// by more than a fifth of its Poisson standard deviation.
+// membership changes, every stretch of mu passed on the way proven out
+// by bounds that hold whatever the uncertainties' pdfs.
 Interval combined_interval(const std::vector<Channel>& channels, const Level& level,
                            const BetweenSteps& between = {}, const CombinedSpread& spread = {});
 

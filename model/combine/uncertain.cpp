@@ -195,18 +195,23 @@ double UncertainModel::log_probability(const std::function<Count(std::size_t)>& 
     return log_sum_exp(t.data(), nodes);
 }
 
-void UncertainModel::settle_nodes(const std::vector<std::vector<Count>>& vectors, const std::vector<double>& mus) {
+void UncertainModel::settle_nodes(const std::vector<std::vector<Count>>& vectors, const std::vector<double>& mus,
+                                  const BetweenSteps& between) {
     if (spread_.shared_sigma == 0) return;
     for (int order = 16; order <= 256; order *= 2) {
         nodes_ = shared_nodes(spread_, 2 * order);
         std::vector<double> finer;
         for (const auto& v : vectors)
-            for (const double mu : mus) finer.push_back(log_probability([&](std::size_t i) { return v[i]; }, mu));
+            for (const double mu : mus) {
+                if (between) between();
+                finer.push_back(log_probability([&](std::size_t i) { return v[i]; }, mu));
+            }
         nodes_ = shared_nodes(spread_, order);
         bool settled = true;
         std::size_t at = 0;
         for (const auto& v : vectors) {
             for (const double mu : mus) {
+                if (between) between();
                 const double coarse = log_probability([&](std::size_t i) { return v[i]; }, mu);
                 const double fine = finer[at++];
                 if (!(coarse == fine || std::fabs(coarse - fine) <= 1e-12 * std::max(1.0, std::fabs(fine))))
@@ -219,12 +224,13 @@ void UncertainModel::settle_nodes(const std::vector<std::vector<Count>>& vectors
                             "(shared sigma " + text(spread_.shared_sigma) + ")");
 }
 
-void Tables::at(double mu) {
+void Tables::at(double mu, const BetweenSteps& between) {
     mu_ = mu;
     const auto& nodes = model_.nodes();
     const std::size_t count = mu == 0 ? 1 : nodes.size();
     values_.resize(count);
     for (std::size_t j = 0; j < count; ++j) {
+        if (between) between();
         const double f = mu == 0 ? 1.0 : nodes.f[j];
         auto& per_channel = values_[j];
         per_channel.resize(model_.size());
@@ -387,7 +393,7 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     for (const double mu : mus) {
         if (between) between();
         tables.emplace_back(model, space);
-        tables.back().at(mu);
+        tables.back().at(mu, between);
     }
 
     // A bound on each channel's term over the range: its largest over the
@@ -482,7 +488,7 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     space.lo.assign(cells, 0.0);
     space.hi.assign(cells, 0.0);
     for (std::size_t c = 0; c < cells; ++c) {
-        if ((c & 0xfff) == 0 && between) between();
+        if ((c & 0xff) == 0 && between) between();
         std::size_t best = 0;
         for (std::size_t g = 0; g < points; ++g) {
             values[g] = tables[g].log_probability(c);

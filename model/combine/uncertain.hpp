@@ -67,7 +67,9 @@ public:
     // The shared factor's order chosen: nodes are doubled until the
     // integrals of the given count vectors at the given mu agree with
     // twice as many nodes to 1e-12 (std::domain_error past 256 nodes).
-    void settle_nodes(const std::vector<std::vector<Count>>& vectors, const std::vector<double>& mus);
+    // `between` is called before each integral.
+    void settle_nodes(const std::vector<std::vector<Count>>& vectors, const std::vector<double>& mus,
+                      const BetweenSteps& between = {});
 
 private:
     std::vector<double> w_, b_;
@@ -100,7 +102,8 @@ struct UncertainSpace {
 class Tables {
 public:
     Tables(const UncertainModel& model, const UncertainSpace& space) : model_(model), space_(space) {}
-    void at(double mu);
+    // `between` is called before each node's terms.
+    void at(double mu, const BetweenSteps& between = {});
     double mu() const { return mu_; }
     // ln P(cell | mu)
     double log_probability(std::size_t c) const;

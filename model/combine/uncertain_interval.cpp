@@ -77,6 +77,13 @@ public:
         }
     }
 
+    // The cell's best-mean value, solved once: a search of its own, so the
+    // caller's hook is called before it.
+    double top(std::size_t c) {
+        if (std::isnan(space_.exact[c]) && between_) between_();
+        return exact_top(model_, space_, c);
+    }
+
     bool operator()(double mu) {
         if (between_) between_();
         Point& p = point(mu);
@@ -85,9 +92,10 @@ public:
         double above = 0;
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
+            if ((c & 0xfff) == 0xfff && between_) between_();
             const double lp = p.log_p(c);
             if (!(lp - space_.rough[c] > threshold)) continue;
-            if (!(lp - space_.upper[c] > threshold) && !(lp - exact_top(model_, space_, c) > threshold)) continue;
+            if (!(lp - space_.upper[c] > threshold) && !(lp - top(c) > threshold)) continue;
             above += std::exp(lp);
             if (above >= level_.cl) return false;
         }
@@ -128,7 +136,7 @@ public:
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xff) == 0xff) {
-                if ((c & 0xffff) == 0xffff && between_) between_();
+                if ((c & 0xfff) == 0xfff && between_) between_();
                 // the cells left, all of them, would not lift the bound to
                 // cl: a stretch not passed, at no risk to what is proven.
                 // What they hold is at most their bounds' sum, and at most
@@ -152,7 +160,7 @@ public:
                                 : -std::numeric_limits<double>::infinity();
             if (!(gain - space_.upper[c] > threshold) && least > 0) gain = std::max(gain, std::log(least) - n0_most);
             if (!(gain - space_.rough[c] > threshold)) continue;
-            if (!(gain - space_.upper[c] > threshold) && !(gain - exact_top(model_, space_, c) > threshold)) continue;
+            if (!(gain - space_.upper[c] > threshold) && !(gain - top(c) > threshold)) continue;
             each_least += least;
             sum_a += qa;
             sum_b += qb;
@@ -167,8 +175,8 @@ private:
     struct Point {
         Point(const UncertainModel& model, const UncertainSpace& space)
             : tables(model, space), values(space.cells()), linear(space.cells()), stamps(space.cells(), 0) {}
-        void at(double mu) {
-            tables.at(mu);
+        void at(double mu, const BetweenSteps& between) {
+            tables.at(mu, between);
             ++stamp;
         }
         double log_p(std::size_t c) {
@@ -202,7 +210,7 @@ private:
         } else {
             std::rotate(points_.begin(), points_.begin() + 1, points_.end());
         }
-        points_.back()->at(mu);
+        points_.back()->at(mu, between_);
         return *points_.back();
     }
 
@@ -255,7 +263,11 @@ Interval uncertain_interval(const std::vector<Channel>& channels, const Combined
         total_w += model.yield(i);
         total_n += static_cast<double>(n0[i]);
     }
-    const auto log_p0 = [&](double mu) { return model.log_probability(n0_at, mu); };
+    // (each an integral over the shared factor's nodes: the hook between)
+    const auto log_p0 = [&](double mu) {
+        if (between) between();
+        return model.log_probability(n0_at, mu);
+    };
     double hi = std::max(1.0, total_n) / total_w;
     while (log_p0(2 * hi) > log_p0(hi) && hi < 1e12) hi *= 2;
     const Top rough_top = top_between(log_p0, 0.0, 4 * hi);
@@ -265,7 +277,7 @@ Interval uncertain_interval(const std::vector<Channel>& channels, const Combined
         std::vector<Count> doubled = n0;
         for (auto& k : doubled) k = 2 * k + 2;
         vectors.push_back(doubled);
-        model.settle_nodes(vectors, {rough_top.mu, 2 * rough_top.mu + 4 / total_w, 0.5 * rough_top.mu});
+        model.settle_nodes(vectors, {rough_top.mu, 2 * rough_top.mu + 4 / total_w, 0.5 * rough_top.mu}, between);
     }
     const Top top = top_between(log_p0, 0.0, 4 * hi);
     // The upper search starts where n0 is out: from where its ratio has

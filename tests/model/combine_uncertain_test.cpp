@@ -56,7 +56,9 @@ TEST_P(CombineUncertainAgainstBrute, EndsMatchThePlainConstruction) {
 // some 0.006 wide, 0.06 above the end of the first stretch (a walk in
 // steps of a fifth of a Poisson deviation passed over it); the sixth a
 // yield whose Gaussian keeps a density at 0, so that P(n | mu) falls
-// only slowly at large mu.
+// only slowly at large mu. The seventh, drawn among random cases, has an
+// island some 0.002 wide 0.02 below its main stretch: the lower end is
+// the island's.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombineUncertainAgainstBrute,
     testing::Values(
@@ -65,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         AgainstBrute{"island, uncertain backgrounds", {{0, 2, 1, 0.1, 0}, {0, 1, 2, 0.1, 0}}, {}, 0.95, 20, 3},
         AgainstBrute{"shared factor", {{1, 0.5, 1}, {2, 1, 2}}, {NuisancePdf::gauss, 0.3}, 0.9, 26, 4},
         AgainstBrute{"narrow island", {{0, 0.5, 1, 0.1, 0}, {0, 3, 1, 0.6, 0}}, {}, 0.9, 20, 1, 0.001},
-        AgainstBrute{"yield density at 0", {{1, 0.5, 1, 0, 0.7}, {0, 1, 1, 0.3, 0}}, {}, 0.9, 24, 6}));
+        AgainstBrute{"yield density at 0", {{1, 0.5, 1, 0, 0.7}, {0, 1, 1, 0.3, 0}}, {}, 0.9, 24, 6},
+        AgainstBrute{"island below",
+                     {{2, 0.88311279008860422, 1.7764525711129204, 0, 0.57494942358878853},
+                      {3, 1.0169801930992772, 1.0065271208344699, 0.12257047531618936, 0}},
+                     {}, 0.9, 24, 5, 0.001}));
 
 // One channel is the single uncertain count: its interval raw, and CLs and
 // the Bayesian limit of the same estimates; a shared factor on one
