@@ -46,8 +46,11 @@
 // set's end values less W h, or the smaller less h^2 W / (4 a)) at or
 // above cl proves n0 out all over it. At a point the bound is the
 // membership itself. The bounds hold for the exact mixtures; the
-// computed ones are held to them within a margin of 1e-9, far above the
-// quadratures' rounding and far below what moves an end.
+// computed ones are held to them within a relative margin of 1e-12, about
+// what the quadratures settle to (a larger one moves the ends by it over
+// the slope of the probability above n0: 1e-9 moved them by 3e-9). The
+// upper search starts at a point where n0 is out, not from a proof that
+// no mu above it holds n0.
 
 namespace fc::combine {
 
