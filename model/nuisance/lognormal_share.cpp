@@ -180,15 +180,26 @@ void on_shared_nodes(Count first, Count last, const Block& block, double u, doub
             const double inverse = 1 / kd;
             for (std::size_t j = 0; j < count; ++j) term[j] *= lambda[j] * inverse;
         }
-        double all = 0, even = 0, largest = 0;
-        for (std::size_t j = 0; j < count; ++j) {
-            all += term[j];
-            largest = std::max(largest, term[j]);
-            if (j % 2 == 0) even += term[j];
+        // four sums side by side: each node's term is one addition, and a
+        // single chain of them would wait on every addition before
+        double e0 = 0, e1 = 0, o0 = 0, o1 = 0;
+        std::size_t j = 0;
+        for (; j + 3 < count; j += 4) {
+            e0 += term[j];
+            o0 += term[j + 1];
+            e1 += term[j + 2];
+            o1 += term[j + 3];
         }
+        for (; j < count; ++j) (j % 2 == 0 ? e0 : o0) += term[j];
+        const double even = e0 + e1, all = even + (o0 + o1);
         const double fine = h * all, coarse = 2 * h * even;
-        // terms far below 1e-280 have lost their digits to underflow
-        if (!(largest >= 1e-280) || !(std::fabs(fine - coarse) <= agreement * fine)) continue;
+        if (!(std::fabs(fine - coarse) <= agreement * fine)) continue;
+        // terms far below 1e-280 have lost their digits to underflow; the
+        // largest is at least their mean, so it is sought only where that
+        // mean is too small to show it
+        const double mean = all / static_cast<double>(count);
+        const double largest = mean >= 1e-280 && lost.empty() ? mean : *std::max_element(term.begin(), term.end());
+        if (!(largest >= 1e-280)) continue;
         if (!lost.empty()) {
             const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1) - log_factorial_first;
             if (std::any_of(lost.begin(), lost.end(),
