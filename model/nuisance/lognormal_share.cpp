@@ -227,8 +227,11 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
     return logs;
 }
 
-// The terms of the last few (u, s) asked for, k = 0, 1, ... (NaN where
+// The terms of the last few (u, s, top) asked for, k = 0..top (NaN where
 // no rule could show its digits); the least recently used is replaced.
+// Kept by top too: a count's blocks, and so its last digits, depend on the
+// top they were made for, and a call must not depend on those made before
+// it.
 struct Kept {
     double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
     std::vector<double> logs;
@@ -244,26 +247,22 @@ std::optional<double> log_lognormal_share(Count k, double u, double s) { return 
 std::vector<double> log_lognormal_shares(Count top, double u, double s) {
     thread_local std::array<Kept, kept_terms> kept;
     thread_local unsigned long clock = 0;
+    const auto wanted = static_cast<std::size_t>(top) + 1;
     Kept* slot = nullptr;
     for (Kept& entry : kept)
-        if (entry.u == u && entry.s == s) slot = &entry;
+        if (entry.u == u && entry.s == s && entry.logs.size() == wanted) slot = &entry;
     if (!slot) {
         slot = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        *slot = Kept{u, s, {}, 0};
-    }
-    slot->used = ++clock;
-    const auto wanted = static_cast<std::size_t>(top) + 1;
-    if (slot->logs.size() < wanted) {
         std::vector<double> logs = on_shared_nodes(top, u, s);
         for (std::size_t k = 0; k < wanted; ++k) {
-            if (k < slot->logs.size()) logs[k] = slot->logs[k];
             if (!std::isnan(logs[k])) continue;
             const auto v = compute(static_cast<Count>(k), u, s);
             logs[k] = v ? *v : std::numeric_limits<double>::quiet_NaN();
         }
-        slot->logs = std::move(logs);
+        *slot = Kept{u, s, std::move(logs), 0};
     }
-    return {slot->logs.begin(), slot->logs.begin() + static_cast<std::ptrdiff_t>(wanted)};
+    slot->used = ++clock;
+    return slot->logs;
 }
 
 }  // namespace fc::nuisance
