@@ -227,15 +227,30 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
     return logs;
 }
 
-// The terms of the last few (u, s, top) asked for, k = 0..top (NaN where
-// no rule could show its digits); the least recently used is replaced.
-// Kept by top too: a count's blocks, and so its last digits, depend on the
-// top they were made for, and a call must not depend on those made before
-// it.
+// A count's blocks, and so its last digits, depend on how far the counts
+// go. They are made through the next multiple of 16 counts above the top
+// asked for, whatever the calls before it asked: an answer never depends
+// on what the thread computed earlier, and counts asked for one further
+// at a time are made afresh only every 16.
+Count made_through(Count top) { return (top / 16 + 1) * 16 - 1; }
+
+// The terms of the last few (u, s, through) made, NaN where no rule could
+// show their digits; counts whose block could not have them are tried alone
+// only when asked for, up to `tried`. The least recently used is replaced.
 struct Kept {
     double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
+    Count through = -1;
     std::vector<double> logs;
+    std::size_t tried = 0;
     unsigned long used = 0;
+
+    void try_alone(Count top) {
+        for (; tried <= static_cast<std::size_t>(top); ++tried) {
+            if (!std::isnan(logs[tried])) continue;
+            const auto v = compute(static_cast<Count>(tried), u, s);
+            logs[tried] = v ? *v : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
 };
 
 constexpr std::size_t kept_terms = 4;
@@ -247,22 +262,17 @@ std::optional<double> log_lognormal_share(Count k, double u, double s) { return 
 std::vector<double> log_lognormal_shares(Count top, double u, double s) {
     thread_local std::array<Kept, kept_terms> kept;
     thread_local unsigned long clock = 0;
-    const auto wanted = static_cast<std::size_t>(top) + 1;
+    const Count through = made_through(top);
     Kept* slot = nullptr;
     for (Kept& entry : kept)
-        if (entry.u == u && entry.s == s && entry.logs.size() == wanted) slot = &entry;
+        if (entry.u == u && entry.s == s && entry.through == through) slot = &entry;
     if (!slot) {
         slot = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        std::vector<double> logs = on_shared_nodes(top, u, s);
-        for (std::size_t k = 0; k < wanted; ++k) {
-            if (!std::isnan(logs[k])) continue;
-            const auto v = compute(static_cast<Count>(k), u, s);
-            logs[k] = v ? *v : std::numeric_limits<double>::quiet_NaN();
-        }
-        *slot = Kept{u, s, std::move(logs), 0};
+        *slot = Kept{u, s, through, on_shared_nodes(through, u, s), 0, 0};
     }
     slot->used = ++clock;
-    return slot->logs;
+    slot->try_alone(top);
+    return {slot->logs.begin(), slot->logs.begin() + top + 1};
 }
 
 }  // namespace fc::nuisance
