@@ -207,15 +207,61 @@ void Tables::at(double mu) {
         }
     }
     values_.resize(count);
+    if (count == 1) return;
+    top_.resize(model_.size());
+    scaled_.resize(model_.size());
+    for (std::size_t i = 0; i < model_.size(); ++i) {
+        const std::size_t width = space_.width[i];
+        top_[i].assign(width, -std::numeric_limits<double>::infinity());
+        scaled_[i].assign(width * count, 0.0);
+        for (std::size_t k = 0; k < width; ++k) {
+            for (std::size_t j = 0; j < count; ++j) top_[i][k] = std::max(top_[i][k], values_[j][i][k]);
+            if (!std::isfinite(top_[i][k])) continue;
+            for (std::size_t j = 0; j < count; ++j) scaled_[i][k * count + j] = std::exp(values_[j][i][k] - top_[i][k]);
+        }
+    }
+    log_weight_top_ = *std::max_element(nodes.log_weight.begin(), nodes.log_weight.end());
+    weight_.resize(count);
+    for (std::size_t j = 0; j < count; ++j) weight_[j] = std::exp(nodes.log_weight[j] - log_weight_top_);
 }
 
+// Over the shared factor's nodes, sum_j omega_j prod_i q_i as plain
+// numbers, each factor at most 1: a multiply a node and channel, where the
+// sum of logarithms needs an exponential a node. Where that sum comes out
+// too small to keep its digits (terms far below their tops at every node
+// at once), the sum of logarithms.
 double Tables::log_probability(std::size_t c) const {
     const std::size_t channels = model_.size();
-    if (values_.size() == 1) {
+    const std::size_t nodes = values_.size();
+    if (nodes == 1) {
         double sum = 0;
         for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
         return sum;
     }
+    double log_top = log_weight_top_;
+    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
+    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
+    constexpr std::size_t stack = 512;
+    double t_stack[stack];
+    std::vector<double> t_heap;
+    double* t = t_stack;
+    if (nodes > stack) {
+        t_heap.resize(nodes);
+        t = t_heap.data();
+    }
+    std::copy(weight_.begin(), weight_.end(), t);
+    for (std::size_t i = 0; i < channels; ++i) {
+        const double* row = scaled_[i].data() + space_.at[i][c] * nodes;
+        for (std::size_t j = 0; j < nodes; ++j) t[j] *= row[j];
+    }
+    double sum = 0;
+    for (std::size_t j = 0; j < nodes; ++j) sum += t[j];
+    if (!(sum >= 1e-280)) return log_probability_by_logs(c);
+    return log_top + std::log(sum);
+}
+
+double Tables::log_probability_by_logs(std::size_t c) const {
+    const std::size_t channels = model_.size();
     constexpr std::size_t stack = 512;
     double t_stack[stack];
     std::vector<double> t_heap;

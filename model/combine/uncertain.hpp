@@ -102,8 +102,16 @@ public:
 private:
     const UncertainModel& model_;
     const UncertainSpace& space_;
+    double log_probability_by_logs(std::size_t c) const;
+
     double mu_ = -1;
     std::vector<std::vector<std::vector<double>>> values_;  // [node][channel][count - first]
+    // The same as plain numbers, each channel's count scaled by its largest
+    // over the nodes: top_[i][k] = max_j ln q, scaled_[i][k * nodes + j] =
+    // e^(ln q - top) <= 1, and the weights e^(ln omega_j - their largest).
+    std::vector<std::vector<double>> top_, scaled_;
+    std::vector<double> weight_;
+    double log_weight_top_ = 0;
 };
 
 // The cells that can matter from mu_lo to mu_hi, the observed vector's
