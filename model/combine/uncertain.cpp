@@ -1,6 +1,7 @@
 #include "model/combine/uncertain.hpp"
 
 #include "model/combine/count_space.hpp"
+#include "model/nuisance/count_sum.hpp"
 #include "model/nuisance/law.hpp"
 #include "model/nuisance/model.hpp"
 #include "model/poisson/ratio.hpp"
@@ -154,6 +155,19 @@ double UncertainModel::log_term(std::size_t i, Count k, double mu_f) const {
     return nuisance::log_probability(k, w_[i] * mu_f, units_[i]);
 }
 
+void UncertainModel::log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& row) const {
+    if (row.empty()) return;
+    const Count last = first + static_cast<Count>(row.size()) - 1;
+    if (uncertain_[i]) {
+        // one pair of shares for the whole run, where the sums take it
+        if (const auto run = nuisance::log_probability_run_by_sum(first, last, w_[i] * mu_f, units_[i])) {
+            std::copy(run->begin(), run->end(), row.begin());
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] = log_term(i, first + static_cast<Count>(k), mu_f);
+}
+
 double UncertainModel::log_probability(const std::function<Count(std::size_t)>& n, double mu) const {
     const std::size_t nodes = mu == 0 ? 1 : nodes_.size();
     std::vector<double> t(nodes);
@@ -202,8 +216,7 @@ void Tables::at(double mu) {
         for (std::size_t i = 0; i < model_.size(); ++i) {
             auto& row = per_channel[i];
             row.resize(space_.width[i]);
-            for (std::size_t k = 0; k < row.size(); ++k)
-                row[k] = model_.log_term(i, space_.first[i] + static_cast<Count>(k), f * mu);
+            model_.log_terms(i, space_.first[i], f * mu, row);
         }
     }
     values_.resize(count);

@@ -53,6 +53,8 @@ public:
 
     // ln q_i(k | mu f): the channel's own term at mean signal mu f.
     double log_term(std::size_t i, Count k, double mu_f) const;
+    // The same for the counts first, first + 1, ... filling `row`.
+    void log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& row) const;
 
     // ln P(n | mu) for one count vector, n(i) its count in channel i.
     double log_probability(const std::function<Count(std::size_t)>& n, double mu) const;
