@@ -4,6 +4,7 @@
 
 #include "model/poisson/ratio.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fc::combine {
@@ -20,6 +21,11 @@ inline double log_saturated(Count k) {
 // sum alone reaches W at sum n_i / W, a point at or below the root.
 template <class Counts>
 double best_mean(const Counts& counts, const Means& means) {
+    return best_mean_from(counts, means, 0.0);
+}
+
+template <class Counts>
+double best_mean_from(const Counts& counts, const Means& means, double below) {
     double score0 = -means.total_yield, start = 0;
     bool pole = false;
     for (std::size_t i = 0; i < means.size(); ++i) {
@@ -33,7 +39,7 @@ double best_mean(const Counts& counts, const Means& means) {
         }
     }
     if (!pole && score0 <= 0) return 0.0;
-    double mu = start / means.total_yield;
+    double mu = std::max(below, start / means.total_yield);
     for (int step = 0; step < 200; ++step) {
         double score = -means.total_yield, slope = 0;
         for (std::size_t i = 0; i < means.size(); ++i) {

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <cstdio>
 #include <string>
 
@@ -109,11 +108,19 @@ public:
         left_out_.assign(pieces, 0.0);
         space.first.clear();
         for (const auto& r : ranges_) space.first.push_back(r.first);
-        space.at.assign(means_.size(), {});
+        // the last run's size, a good guess at this one's
+        const std::size_t expected = space.cells();
+        space.at.resize(means_.size());
+        for (auto& at : space.at) {
+            at.clear();
+            at.reserve(expected);
+        }
         space.distance.clear();
         space.most.clear();
+        space.most.reserve(expected);
         space.in_piece.assign(pieces, {});
         space.reached.clear();
+        space.reached.reserve(expected);
         space.edges.clear();
         for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
         std::vector<double> partial(pieces, 0.0);
@@ -160,8 +167,6 @@ private:
         space_->reached.push_back(reached);
         for (std::size_t i = 0; i < means_.size(); ++i)
             space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
-        const auto counts = [&](std::size_t i) { return k_[i]; };
-        space_->distance.push_back(distance(counts, means_, best_mean(counts, means_)));
         return true;
     }
 
@@ -179,12 +184,43 @@ private:
     const std::function<void()>* between_ = nullptr;
 };
 
+// Each kept cell's distance from its best mean. The walk lists the cells
+// with the last channel's count rising fastest, and a cell's best mean is
+// no less than that of the cell before it where only that count has
+// grown: Newton's steps start there, a few from the root.
+void distances(CountSpace& space, const Means& means) {
+    const std::size_t channels = means.size(), last = channels - 1;
+    std::vector<Count> counts(channels);
+    const auto count = [&](std::size_t i) { return counts[i]; };
+    space.distance.resize(space.cells());
+    double previous = 0;
+    for (std::size_t c = 0; c < space.cells(); ++c) {
+        bool grown = c > 0 && space.at[last][c] > space.at[last][c - 1];
+        for (std::size_t i = 0; i < last && grown; ++i) grown = space.at[i][c] == space.at[i][c - 1];
+        for (std::size_t i = 0; i < channels; ++i) counts[i] = space.first[i] + space.at[i][c];
+        previous = best_mean_from(count, means, grown ? previous : 0.0);
+        space.distance[c] = distance(count, means, previous);
+    }
+}
+
 // The sums over cells stop once they reach cl: the likelier cells first
-// get them there sooner.
+// get them there sooner. Only roughly first: the cells are put in bins a
+// quarter of a unit of ln P wide, each bin in the walk's order.
 CountSpace most_probable_first(CountSpace space) {
+    constexpr double per_unit = 4;
+    constexpr std::size_t bins = 4096;
+    double top = -std::numeric_limits<double>::infinity();
+    for (const double m : space.most) top = std::max(top, m);
+    std::vector<std::uint32_t> bin(space.cells());
+    std::vector<std::size_t> start(bins + 1, 0);
+    for (std::size_t c = 0; c < space.cells(); ++c) {
+        const double below = (top - space.most[c]) * per_unit;
+        bin[c] = below < static_cast<double>(bins - 1) ? static_cast<std::uint32_t>(below) : bins - 1;
+        ++start[bin[c] + 1];
+    }
+    for (std::size_t b = 0; b < bins; ++b) start[b + 1] += start[b];
     std::vector<std::size_t> order(space.cells());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return space.most[x] > space.most[y]; });
+    for (std::size_t c = 0; c < space.cells(); ++c) order[start[bin[c]]++] = c;
     const auto permute = [&](auto& values) {
         auto copy = values;
         for (std::size_t c = 0; c < order.size(); ++c) values[c] = copy[order[c]];
@@ -244,7 +280,10 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
             refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +
                    cells_text(box) + ") must be summed for ends to 1e-9");
-        if (walk.left_out() <= inside) return most_probable_first(std::move(space));
+        if (walk.left_out() <= inside) {
+            distances(space, means);
+            return most_probable_first(std::move(space));
+        }
     }
 }
 

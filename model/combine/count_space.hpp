@@ -33,7 +33,7 @@ struct CountSpace {
     std::vector<double> edges;                  // the pieces of the mu range: piece j is [edges[j], edges[j + 1]]
     std::vector<std::uint64_t> reached;         // per cell, a bit for each piece it reaches the threshold on
     std::vector<std::vector<std::uint32_t>> in_piece;  // per piece, the cells that reach the threshold on it
-    std::size_t cells() const { return distance.size(); }
+    std::size_t cells() const { return most.size(); }
 
     // The cells a sum over [mu_a, mu_b] needs: one piece's where the
     // stretch lies within it, else every cell. nullptr for every cell.
