@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // Each end is found from a mu where n0 is surely out, moving toward n0's
 // own best mean, where it is always in (nothing ranks above R = 1):
@@ -87,11 +88,14 @@ Starts surely_out(const Observed& observed, const combine::Means& means, const L
 }
 
 // From `out`, where n0 is surely in no set, toward `member`, where it is
-// in one: the mu at which it first enters.
-double entry_from(combine::RankedAbove& above, double out, double member, const Level& level,
-                  const BetweenSteps& between) {
+// in one, in stretches of `step` at first: where n0 first enters, to
+// within `tolerance` times its size (at least 1). Each stretch passed is
+// proven out, so that mu lies at or below the entry's: it is returned
+// with `proven` set; else the middle of the last stretch not passed.
+double entry_from(combine::RankedAbove& above, double out, double member, double step, const Level& level,
+                  const BetweenSteps& between, double tolerance = root_tolerance, bool proven = false) {
     const bool rising = member > out;
-    double at = out, step = std::fabs(member - out) / 8;
+    double at = out;
     for (;;) {
         if (between) between();
         const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
@@ -100,9 +104,49 @@ double entry_from(combine::RankedAbove& above, double out, double member, const 
             step *= 2;
             continue;
         }
-        if (step <= root_tolerance * std::max(1.0, std::fabs(at))) return rising ? at + 0.5 * step : at - 0.5 * step;
+        if (step <= tolerance * std::max(1.0, std::fabs(at))) {
+            if (proven) return at;
+            return rising ? at + 0.5 * step : at - 0.5 * step;
+        }
         step *= 0.5;
     }
+}
+
+double entry_from(combine::RankedAbove& above, double out, double member, const Level& level,
+                  const BetweenSteps& between) {
+    return entry_from(above, out, member, std::fabs(member - out) / 8, level, between);
+}
+
+// The probability the rough space leaves out, and how closely it brackets
+// an end: with so much left out an end is located to within some 1e-3 of
+// cl's margin, which the space of every cell to 1e-12 then pins.
+constexpr double rough_pruned = 1e-3;
+
+// A stretch holding the end sought from `out` toward `member`: from
+// `out` as far as the rough space proves n0 out, to the first mu beyond
+// where it shows n0 in even were every cell it leaves out above n0 (the
+// true probability above n0 is no more than its sum plus those).
+struct Bracket {
+    double out, member;
+};
+
+Bracket bracket_end(combine::RankedAbove& rough, double out, double member, const Level& level,
+                    const BetweenSteps& between) {
+    const double span = std::fabs(member - out);
+    Bracket b{entry_from(rough, out, member, span / 8, level, between, 1e-3 * span / std::max(1.0, std::fabs(out)), true),
+              member};
+    // the sum's own rounding, over at most some millions of cells
+    const double in_below = level.cl - rough_pruned - 1e-12;
+    const double toward = member - b.out;
+    for (double share = 1.0 / 1024; share < 1; share *= 2) {
+        if (between) between();
+        const double mu = b.out + share * toward;
+        if (rough.least(mu, mu, in_below) < in_below) {
+            b.member = mu;
+            break;
+        }
+    }
+    return b;
 }
 
 // Whether n0 is proven out all over [to, from], passed from the top down
@@ -140,6 +184,46 @@ double upper_search_start(const combine::Means& means, const Observed& observed,
     }
 }
 
+// The end within a bracket, from a space of every cell to 1e-12 over the
+// bracket alone; nothing where it lies outside (it cannot, but a sum's
+// rounding is not worth a wrong end).
+std::optional<double> end_within(const combine::Means& means, const Observed& observed, const Bracket& b,
+                                 const Level& level, const BetweenSteps& between) {
+    const double lo = std::min(b.out, b.member), hi = std::max(b.out, b.member);
+    const auto space = combine::enumerate_counts(means, lo, hi, between);
+    combine::RankedAbove above(space, means, observed.n0, observed.distance);
+    if (b.out == 0 && above.member(0, level)) return 0.0;
+    const double end = entry_from(above, b.out, observed.best, std::fabs(b.member - b.out) / 8, level, between);
+    if (end < lo || end > hi) return std::nullopt;
+    return end;
+}
+
+// Both ends, each from a space over its own bracket: far fewer cells than
+// one space over the whole range, whose middle the search never visits.
+// Nothing where the rough space is itself too large or an end falls
+// outside its bracket.
+std::optional<Interval> narrowed_interval(const combine::Means& means, const Observed& observed, double lower_start,
+                                          double upper_start, const Level& level, const BetweenSteps& between) {
+    try {
+        const auto space = combine::enumerate_counts(means, lower_start, upper_start, between, rough_pruned);
+        combine::RankedAbove rough(space, means, observed.n0, observed.distance);
+        Interval interval{0, 0};
+        if (observed.best > 0) {
+            const Bracket lower = bracket_end(rough, lower_start, observed.best, level, between);
+            const auto end = end_within(means, observed, lower, level, between);
+            if (!end) return std::nullopt;
+            interval.lower = *end;
+        }
+        const auto end = end_within(means, observed, bracket_end(rough, upper_start, observed.best, level, between),
+                                    level, between);
+        if (!end) return std::nullopt;
+        interval.upper = *end;
+        return interval;
+    } catch (const CountSpaceTooLarge&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 Interval combined_interval(const std::vector<Channel>& channels, const Level& level, const BetweenSteps& between,
@@ -151,6 +235,8 @@ Interval combined_interval(const std::vector<Channel>& channels, const Level& le
     const Observed observed(channels, means);
     const Starts starts = surely_out(observed, means, level);
     const double upper_start = upper_search_start(means, observed, starts, level, between);
+    if (const auto narrowed = narrowed_interval(means, observed, starts.lower, upper_start, level, between))
+        return *narrowed;
     const auto space = combine::enumerate_counts(means, starts.lower, upper_start, between);
     combine::RankedAbove above(space, means, observed.n0, observed.distance);
 
