@@ -109,7 +109,7 @@ public:
         space.first.clear();
         for (const auto& r : ranges_) space.first.push_back(r.first);
         // the last run's size, a good guess at this one's
-        const std::size_t expected = space.cells();
+        const std::size_t expected = space.reached.size();
         space.at.resize(means_.size());
         for (auto& at : space.at) {
             at.clear();
@@ -155,7 +155,7 @@ private:
     }
 
     bool keep(const std::vector<double>& log_bounds) {
-        if (space_->cells() >= combined_largest_cells) return false;
+        if (space_->reached.size() >= combined_largest_cells) return false;
         space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
         std::uint64_t reached = 0;
         for (int j = 0; j < pieces; ++j) {
@@ -192,9 +192,10 @@ void distances(CountSpace& space, const Means& means) {
     const std::size_t channels = means.size(), last = channels - 1;
     std::vector<Count> counts(channels);
     const auto count = [&](std::size_t i) { return counts[i]; };
-    space.distance.resize(space.cells());
+    const std::size_t cells = space.reached.size();
+    space.distance.resize(cells);
     double previous = 0;
-    for (std::size_t c = 0; c < space.cells(); ++c) {
+    for (std::size_t c = 0; c < cells; ++c) {
         bool grown = c > 0 && space.at[last][c] > space.at[last][c - 1];
         for (std::size_t i = 0; i < last && grown; ++i) grown = space.at[i][c] == space.at[i][c - 1];
         for (std::size_t i = 0; i < channels; ++i) counts[i] = space.first[i] + space.at[i][c];
@@ -209,29 +210,42 @@ void distances(CountSpace& space, const Means& means) {
 CountSpace most_probable_first(CountSpace space) {
     constexpr double per_unit = 4;
     constexpr std::size_t bins = 4096;
+    const std::size_t cells = space.cells();
     double top = -std::numeric_limits<double>::infinity();
     for (const double m : space.most) top = std::max(top, m);
-    std::vector<std::uint32_t> bin(space.cells());
+    std::vector<std::uint32_t> order(cells);  // first each cell's bin, then the cells in order
     std::vector<std::size_t> start(bins + 1, 0);
-    for (std::size_t c = 0; c < space.cells(); ++c) {
+    for (std::size_t c = 0; c < cells; ++c) {
         const double below = (top - space.most[c]) * per_unit;
-        bin[c] = below < static_cast<double>(bins - 1) ? static_cast<std::uint32_t>(below) : bins - 1;
-        ++start[bin[c] + 1];
+        order[c] = below < static_cast<double>(bins - 1) ? static_cast<std::uint32_t>(below) : bins - 1;
+        ++start[order[c] + 1];
     }
     for (std::size_t b = 0; b < bins; ++b) start[b + 1] += start[b];
-    std::vector<std::size_t> order(space.cells());
-    for (std::size_t c = 0; c < space.cells(); ++c) order[start[bin[c]]++] = c;
-    const auto permute = [&](auto& values) {
-        auto copy = values;
-        for (std::size_t c = 0; c < order.size(); ++c) values[c] = copy[order[c]];
-    };
-    for (auto& at : space.at) permute(at);
-    permute(space.distance);
-    permute(space.most);
-    permute(space.reached);
-    for (std::size_t c = 0; c < order.size(); ++c)
-        for (std::uint64_t left = space.reached[c]; left != 0; left &= left - 1)
+    {
+        std::vector<std::uint32_t> cell(cells);
+        for (std::size_t c = 0; c < cells; ++c) cell[start[order[c]]++] = static_cast<std::uint32_t>(c);
+        order.swap(cell);
+    }
+    std::vector<std::uint16_t> counts(cells);
+    for (auto& at : space.at) {
+        for (std::size_t c = 0; c < cells; ++c) counts[c] = at[order[c]];
+        at.swap(counts);
+    }
+    {
+        std::vector<double> distance(cells);
+        for (std::size_t c = 0; c < cells; ++c) distance[c] = space.distance[order[c]];
+        space.distance.swap(distance);
+    }
+    std::vector<std::size_t> sizes(space.in_piece.size(), 0);
+    for (const std::uint64_t r : space.reached)
+        for (std::uint64_t left = r; left != 0; left &= left - 1) ++sizes[static_cast<std::size_t>(std::countr_zero(left))];
+    for (std::size_t j = 0; j < sizes.size(); ++j) space.in_piece[j].reserve(sizes[j]);
+    for (std::size_t c = 0; c < cells; ++c)
+        for (std::uint64_t left = space.reached[order[c]]; left != 0; left &= left - 1)
             space.in_piece[static_cast<std::size_t>(std::countr_zero(left))].push_back(static_cast<std::uint32_t>(c));
+    // the walk's records, in its order, are of no further use
+    space.most = {};
+    space.reached = {};
     return space;
 }
 
@@ -275,7 +289,10 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
     const double inside = 0.5 * pruned;
-    for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(10.0)) {
+    // The bound left out falls about as the threshold: each walk past the
+    // first aims at three quarters of the share, or halves the threshold.
+    for (double log_threshold = std::log(inside * 1e-4);;
+         log_threshold -= std::max(std::log(2.0), std::log(walk.left_out() / inside) + std::log(4.0 / 3))) {
         if (!walk.run(log_threshold, space, between))
             refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +

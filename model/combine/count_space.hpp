@@ -29,11 +29,14 @@ struct CountSpace {
     std::vector<Count> first;                   // per channel, its lowest count
     std::vector<std::vector<std::uint16_t>> at; // per channel, each cell's count less `first`
     std::vector<double> distance;               // per cell, at its best mean
-    std::vector<double> most;                   // per cell, ln of a bound on its probability over the range
     std::vector<double> edges;                  // the pieces of the mu range: piece j is [edges[j], edges[j + 1]]
-    std::vector<std::uint64_t> reached;         // per cell, a bit for each piece it reaches the threshold on
+    // While the cells are walked, in the walk's order (then emptied): per
+    // cell, ln of a bound on its probability over the range, and a bit for
+    // each piece it reaches the threshold on.
+    std::vector<double> most;
+    std::vector<std::uint64_t> reached;
     std::vector<std::vector<std::uint32_t>> in_piece;  // per piece, the cells that reach the threshold on it
-    std::size_t cells() const { return most.size(); }
+    std::size_t cells() const { return distance.size(); }
 
     // The cells a sum over [mu_a, mu_b] needs: one piece's where the
     // stretch lies within it, else every cell. nullptr for every cell.

@@ -117,10 +117,11 @@ double entry_from(combine::RankedAbove& above, double out, double member, const 
     return entry_from(above, out, member, std::fabs(member - out) / 8, level, between);
 }
 
-// The probability the rough space leaves out, and how closely it brackets
-// an end: with so much left out an end is located to within some 1e-3 of
-// cl's margin, which the space of every cell to 1e-12 then pins.
-constexpr double rough_pruned = 1e-3;
+// The probability the rough spaces leave out: an end is bracketed where
+// the probability above n0 lies within some twice this of cl, and the
+// space of every cell to 1e-12 over that bracket pins it. More left out
+// makes the rough space smaller and the bracket wider.
+constexpr double rough_pruned = 0.02;
 
 // A stretch holding the end sought from `out` toward `member`: from
 // `out` as far as the rough space proves n0 out, to the first mu beyond
@@ -176,7 +177,9 @@ double upper_search_start(const combine::Means& means, const Observed& observed,
                           const Level& level, const BetweenSteps& between) {
     if (!(starts.near_upper < starts.upper)) return starts.upper;
     try {
-        const auto coarse = combine::enumerate_counts(means, starts.near_upper, starts.upper, between, 0.01 * level.alpha);
+        // far above the end nearly every cell is above n0: half of alpha
+        // left out still proves it
+        const auto coarse = combine::enumerate_counts(means, starts.near_upper, starts.upper, between, 0.5 * level.alpha);
         combine::RankedAbove above(coarse, means, observed.n0, observed.distance);
         return out_down_to(above, starts.upper, starts.near_upper, level, between) ? starts.near_upper : starts.upper;
     } catch (const CountSpaceTooLarge&) {
@@ -192,6 +195,7 @@ std::optional<double> end_within(const combine::Means& means, const Observed& ob
     const double lo = std::min(b.out, b.member), hi = std::max(b.out, b.member);
     const auto space = combine::enumerate_counts(means, lo, hi, between);
     combine::RankedAbove above(space, means, observed.n0, observed.distance);
+    above.focus(lo, hi);
     if (b.out == 0 && above.member(0, level)) return 0.0;
     const double end = entry_from(above, b.out, observed.best, std::fabs(b.member - b.out) / 8, level, between);
     if (end < lo || end > hi) return std::nullopt;
@@ -208,7 +212,10 @@ std::optional<Interval> narrowed_interval(const combine::Means& means, const Obs
         const auto space = combine::enumerate_counts(means, lower_start, upper_start, between, rough_pruned);
         combine::RankedAbove rough(space, means, observed.n0, observed.distance);
         Interval interval{0, 0};
-        if (observed.best > 0) {
+        // in at 0 even were every cell left out above n0: the lower end is 0
+        const double in_below = level.cl - rough_pruned - 1e-12;
+        const bool in_at_0 = lower_start == 0 && rough.least(0, 0, in_below) < in_below;
+        if (observed.best > 0 && !in_at_0) {
             const Bracket lower = bracket_end(rough, lower_start, observed.best, level, between);
             const auto end = end_within(means, observed, lower, level, between);
             if (!end) return std::nullopt;
