@@ -50,7 +50,7 @@ int pieces_for(const Means& means, double mu_lo, double mu_hi) {
     for (std::size_t i = 0; i < means.size(); ++i) {
         const double move = means.w[i] * (mu_hi - mu_lo);
         const double sd = std::sqrt(means.lambda(i, 0.5 * (mu_lo + mu_hi)));
-        most = std::max(most, move / (0.5 * sd + 0.5));
+        most = std::max(most, move / (0.2 * sd + 0.2));
     }
     // at most 64: each cell marks the pieces it reaches in one 64-bit word
     return static_cast<int>(std::min(64.0, std::ceil(most)));
@@ -289,10 +289,12 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
     const double inside = 0.5 * pruned;
-    // The bound left out falls about as the threshold: each walk past the
-    // first aims at three quarters of the share, or halves the threshold.
-    for (double log_threshold = std::log(inside * 1e-4);;
-         log_threshold -= std::max(std::log(2.0), std::log(walk.left_out() / inside) + std::log(4.0 / 3))) {
+    // The bound left out falls about as the threshold, a little slower: a
+    // first walk at a high threshold (few cells) tells where to cut, and
+    // each walk after it aims at a fifth of the share. A threshold a little
+    // low costs a few cells more; one too high, a whole walk again.
+    for (double log_threshold = std::log(inside);;
+         log_threshold -= std::max(std::log(2.0), std::log(walk.left_out() / inside) + std::log(5.0))) {
         if (!walk.run(log_threshold, space, between))
             refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +

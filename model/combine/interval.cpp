@@ -23,9 +23,11 @@
 // and P(sum_i D(N_i) >= t) <= 3^K e^(-t/2) (Chernoff's bound
 // P(D(N) >= t) <= 2 e^-t for each channel, with E e^(D/2) <= 3). So where
 // -ln R(n0) = t with 3^K e^(-t/2) <= alpha / 2 the cells above n0 hold
-// more than cl, and n0 is out. That start lies far above the upper end;
-// the stretch between it and a nearer guess is first proven out with the
-// likelier cells alone, and the cells to 1e-12 are enumerated below it.
+// more than cl, and n0 is out. That start lies far above the upper end
+// (and below the lower): from it a sharper bound on the same cells, their
+// sum of D taken by convolving the channels', proves stretches out
+// toward the ends without a cell enumerated, and the cells are
+// enumerated only beyond where it stops.
 
 namespace fc {
 
@@ -49,14 +51,13 @@ struct Observed {
 
 struct Starts {
     double lower, upper;
-    double near_upper;  // a nearer guess above the upper end, to be proven
 };
 
 Starts surely_out(const Observed& observed, const combine::Means& means, const Level& level) {
     const double needed = 2 * (static_cast<double>(means.size()) * std::log(3.0) + std::log(2 / level.alpha)) + 1e-6;
     const auto beyond_by = [&](double mu, double t) { return combine::distance(observed, means, mu) - observed.distance >= t; };
     const auto beyond = [&](double mu) { return beyond_by(mu, needed); };
-    Starts starts{0, 0, 0};
+    Starts starts{0, 0};
     if (observed.best > 0 && beyond(0)) {
         double in = 0, out = observed.best;  // in: beyond holds
         for (int i = 0; i < 60; ++i) {
@@ -77,13 +78,6 @@ Starts surely_out(const Observed& observed, const combine::Means& means, const L
         (beyond(mid) ? above : below) = mid;
     }
     starts.upper = above;
-    // where -ln R(n0) is half that: usually well above the upper end
-    below = observed.best;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (below + above);
-        (beyond_by(mid, 0.5 * needed) ? above : below) = mid;
-    }
-    starts.near_upper = above;
     return starts;
 }
 
@@ -117,6 +111,83 @@ double entry_from(combine::RankedAbove& above, double out, double member, const 
     return entry_from(above, out, member, std::fabs(member - out) / 8, level, between);
 }
 
+// Whether n0 is surely out all over [a, b], a stretch on one side of its
+// best mean, from a bound that needs no cell: a cell is not above n0 at
+// mu only where sum_i D(n_i, lambda_i) >= -ln R(n0; mu) =: t(mu), for
+// ln R(n) >= -sum_i D(n_i). Over the stretch t is at least its value at
+// the end nearer the best mean, each D(n_i) at most the larger of its
+// values at the two ends (D is convex in lambda) and each P(n_i) at most
+// its largest; so those cells hold at most the sum, over the cells whose
+// sum of largest D reaches that t, of the product of largest P. Each D
+// rounded up to a grid of t / 96, that sum is a convolution of the
+// channels' weights per step of the grid, the last step holding all from
+// t up (counts beyond a range counted there whole by their tails).
+bool out_by_deviances(const Observed& observed, const combine::Means& means, double a, double b,
+                      const Level& level) {
+    if (a < observed.best && observed.best < b) return false;
+    const double near = b <= observed.best ? b : a;
+    // within the ties' rounding a cell is not above n0 either
+    const double t = combine::distance(observed, means, near) - observed.distance - 1e-9;
+    if (!(t > 0)) return false;
+    constexpr std::size_t steps = 96;
+    const double h = t / static_cast<double>(steps);
+    std::vector<double> sum(steps + 1, 0.0), own(steps + 1), next(steps + 1);
+    sum[0] = 1;
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        const double la = means.lambda(i, a), lb = means.lambda(i, b);
+        std::fill(own.begin(), own.end(), 0.0);
+        // the counts below `first` all go to the last step, by their tail
+        const Count first = static_cast<Count>(std::max(0.0, std::floor(la - 3 * std::sqrt(2 * t * la + 1) - 3)));
+        if (first > 0) own[steps] += poisson::count_at_most(first - 1, la);
+        for (Count k = first;; ++k) {
+            const double kd = static_cast<double>(k);
+            const double most_d = std::max(poisson::half_deviance(kd, la), poisson::half_deviance(kd, lb));
+            const double weight = std::exp(combine::log_saturated(k) - poisson::half_deviance(kd, std::clamp(kd, la, lb)));
+            const double at = std::ceil(most_d / h);
+            own[at < static_cast<double>(steps) ? static_cast<std::size_t>(at) : steps] += weight;
+            // beyond lb, D rises with the count: the rest reach t too
+            if (kd > lb && most_d >= t) {
+                own[steps] += poisson::count_at_least(k + 1, lb);
+                break;
+            }
+        }
+        // own's weights from each step up, for the sums that reach the last
+        std::vector<double> from(steps + 2, 0.0);
+        for (std::size_t y = steps + 1; y-- > 0;) from[y] = from[y + 1] + own[y];
+        std::fill(next.begin(), next.end(), 0.0);
+        for (std::size_t x = 0; x <= steps; ++x) {
+            if (sum[x] == 0) continue;
+            for (std::size_t y = 0; x + y < steps; ++y) next[x + y] += sum[x] * own[y];
+            next[steps] += sum[x] * from[steps - x];
+        }
+        sum.swap(next);
+    }
+    // the sums' rounding, far below this margin
+    return sum[steps] <= level.alpha - 1e-12;
+}
+
+// From `out`, where n0 is surely out, toward its best mean: as far as
+// out_by_deviances passes stretches, doubling while it does, halving to
+// a 1/256 of the way when not.
+double out_by_deviances_from(const Observed& observed, const combine::Means& means, double out, const Level& level,
+                             const BetweenSteps& between) {
+    const double span = std::fabs(observed.best - out);
+    if (!(span > 0)) return out;
+    const bool rising = observed.best > out;
+    double at = out, step = span / 8;
+    while (step >= span / 256) {
+        if (between) between();
+        const double next = rising ? std::min(observed.best, at + step) : std::max(observed.best, at - step);
+        if (out_by_deviances(observed, means, std::min(at, next), std::max(at, next), level)) {
+            at = next;
+            step *= 2;
+        } else {
+            step *= 0.5;
+        }
+    }
+    return at;
+}
+
 // The probability the rough spaces leave out: an end is bracketed where
 // the probability above n0 lies within some twice this of cl, and the
 // space of every cell to 1e-12 over that bracket pins it. More left out
@@ -148,43 +219,6 @@ Bracket bracket_end(combine::RankedAbove& rough, double out, double member, cons
         }
     }
     return b;
-}
-
-// Whether n0 is proven out all over [to, from], passed from the top down
-// in stretches.
-bool out_down_to(combine::RankedAbove& above, double from, double to, const Level& level, const BetweenSteps& between) {
-    double at = from, step = (from - to) / 8;
-    while (at > to) {
-        if (between) between();
-        const double next = std::max(to, at - step);
-        if (above.out_all_over(next, at, level)) {
-            at = next;
-            step *= 2;
-        } else if (step <= root_tolerance * std::max(1.0, at)) {
-            return false;
-        } else {
-            step *= 0.5;
-        }
-    }
-    return true;
-}
-
-// Where the upper end is sought from: the nearer guess, when a space of
-// the likelier cells over the stretch above it proves n0 out there (a
-// sum of some cells bounds the probability above n0 from below as well
-// as a sum of all); else the far start.
-double upper_search_start(const combine::Means& means, const Observed& observed, const Starts& starts,
-                          const Level& level, const BetweenSteps& between) {
-    if (!(starts.near_upper < starts.upper)) return starts.upper;
-    try {
-        // far above the end nearly every cell is above n0: half of alpha
-        // left out still proves it
-        const auto coarse = combine::enumerate_counts(means, starts.near_upper, starts.upper, between, 0.5 * level.alpha);
-        combine::RankedAbove above(coarse, means, observed.n0, observed.distance);
-        return out_down_to(above, starts.upper, starts.near_upper, level, between) ? starts.near_upper : starts.upper;
-    } catch (const CountSpaceTooLarge&) {
-        return starts.upper;
-    }
 }
 
 // The end within a bracket, from a space of every cell to 1e-12 over the
@@ -241,15 +275,17 @@ Interval combined_interval(const std::vector<Channel>& channels, const Level& le
     const combine::Means means(channels);
     const Observed observed(channels, means);
     const Starts starts = surely_out(observed, means, level);
-    const double upper_start = upper_search_start(means, observed, starts, level, between);
-    if (const auto narrowed = narrowed_interval(means, observed, starts.lower, upper_start, level, between))
+    const double upper_start = out_by_deviances_from(observed, means, starts.upper, level, between);
+    const double lower_start =
+        observed.best > 0 ? out_by_deviances_from(observed, means, starts.lower, level, between) : 0.0;
+    if (const auto narrowed = narrowed_interval(means, observed, lower_start, upper_start, level, between))
         return *narrowed;
-    const auto space = combine::enumerate_counts(means, starts.lower, upper_start, between);
+    const auto space = combine::enumerate_counts(means, lower_start, upper_start, between);
     combine::RankedAbove above(space, means, observed.n0, observed.distance);
 
     Interval interval{0, 0};
-    if (observed.best > 0 && !(starts.lower == 0 && above.member(0, level)))
-        interval.lower = entry_from(above, starts.lower, observed.best, level, between);
+    if (observed.best > 0 && !(lower_start == 0 && above.member(0, level)))
+        interval.lower = entry_from(above, lower_start, observed.best, level, between);
     interval.upper = entry_from(above, upper_start, observed.best, level, between);
     return interval;
 }
