@@ -262,8 +262,49 @@ const std::vector<std::uint32_t>* CountSpace::cells_for(double mu_a, double mu_b
     return &in_piece[piece];
 }
 
-CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
-                            double pruned) {
+namespace {
+
+// Drops the cells above `observed` nowhere on [mu_lo, mu_hi], before they
+// are put in order.
+void keep_above(CountSpace& space, const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed) {
+    const std::size_t channels = means.size();
+    std::vector<std::vector<double>> most_gain(channels);
+    for (std::size_t i = 0; i < channels; ++i) {
+        const double la = means.lambda(i, mu_lo), lb = means.lambda(i, mu_hi);
+        const Count n0 = observed.n0[i];
+        const double d0a = poisson::half_deviance(static_cast<double>(n0), la);
+        const double d0b = poisson::half_deviance(static_cast<double>(n0), lb);
+        std::uint16_t width = 0;
+        for (const std::uint16_t at : space.at[i]) width = std::max(width, at);
+        for (std::size_t at = 0; at <= width; ++at) {
+            const Count k = space.first[i] + static_cast<Count>(at);
+            const double kd = static_cast<double>(k);
+            most_gain[i].push_back(k == n0 ? 0.0
+                                           : std::max(d0a - poisson::half_deviance(kd, la),
+                                                      d0b - poisson::half_deviance(kd, lb)));
+        }
+    }
+    // a margin far above the rounding of the sum, and ties counted in
+    const double offset = -observed.distance + 1e-9;
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < space.cells(); ++c) {
+        double g = space.distance[c] + offset;
+        for (std::size_t i = 0; i < channels; ++i) g += most_gain[i][space.at[i][c]];
+        if (!(g > 0)) continue;
+        for (std::size_t i = 0; i < channels; ++i) space.at[i][kept] = space.at[i][c];
+        space.distance[kept] = space.distance[c];
+        space.most[kept] = space.most[c];
+        space.reached[kept] = space.reached[c];
+        ++kept;
+    }
+    for (auto& at : space.at) at.resize(kept);
+    space.distance.resize(kept);
+    space.most.resize(kept);
+    space.reached.resize(kept);
+}
+
+CountSpace enumerate(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                     double pruned, const ObservedCounts* observed) {
     const std::size_t channels = means.size();
     const double tail = 0.25 * pruned / static_cast<double>(channels);
     std::vector<CountRange> ranges;
@@ -301,9 +342,22 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
                    cells_text(box) + ") must be summed for ends to 1e-9");
         if (walk.left_out() <= inside) {
             distances(space, means);
+            if (observed) keep_above(space, means, mu_lo, mu_hi, *observed);
             return most_probable_first(std::move(space));
         }
     }
+}
+
+}  // namespace
+
+CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                            double pruned) {
+    return enumerate(means, mu_lo, mu_hi, between, pruned, nullptr);
+}
+
+CountSpace enumerate_counts_above(const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed,
+                                  const std::function<void()>& between) {
+    return enumerate(means, mu_lo, mu_hi, between, combined_pruned_probability, &observed);
 }
 
 }  // namespace fc::combine

@@ -50,4 +50,17 @@ struct CountSpace {
 CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
                             double pruned = combined_pruned_probability);
 
+// The observed counts and their distance from their own best mean, for a
+// space that keeps only the cells that can rank above them somewhere in
+// its range: the others add nothing to any sum above n0 over it, so
+// leaving them out moves no sum there. Each term of
+// ln R(n) - ln R(n0) is monotone in mu; a cell whose terms, each at its
+// larger end of the range, sum to no more than 0 is above n0 nowhere.
+struct ObservedCounts {
+    std::vector<Count> n0;
+    double distance;
+};
+CountSpace enumerate_counts_above(const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed,
+                                  const std::function<void()>& between);
+
 }  // namespace fc::combine

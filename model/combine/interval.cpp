@@ -222,14 +222,14 @@ Bracket bracket_end(combine::RankedAbove& rough, double out, double member, cons
 }
 
 // The end within a bracket, from a space of every cell to 1e-12 over the
-// bracket alone; nothing where it lies outside (it cannot, but a sum's
+// bracket alone, less those above n0 nowhere on it; nothing where it lies
+// outside (it cannot, but a sum's
 // rounding is not worth a wrong end).
 std::optional<double> end_within(const combine::Means& means, const Observed& observed, const Bracket& b,
                                  const Level& level, const BetweenSteps& between) {
     const double lo = std::min(b.out, b.member), hi = std::max(b.out, b.member);
-    const auto space = combine::enumerate_counts(means, lo, hi, between);
+    const auto space = combine::enumerate_counts_above(means, lo, hi, {observed.n0, observed.distance}, between);
     combine::RankedAbove above(space, means, observed.n0, observed.distance);
-    above.focus(lo, hi);
     if (b.out == 0 && above.member(0, level)) return 0.0;
     const double end = entry_from(above, b.out, observed.best, std::fabs(b.member - b.out) / 8, level, between);
     if (end < lo || end > hi) return std::nullopt;

@@ -83,10 +83,7 @@ double RankedAbove::least(double mu_a, double mu_b, double enough) {
         bend += most * (std::max(ua * ua, ub * ub) + v);
         return least_sum >= enough;
     };
-    if (focus_lo_ <= mu_a && mu_b <= focus_hi_) {
-        for (const std::uint32_t c : focused_)
-            if (add(c)) break;
-    } else if (const auto* cells = space_.cells_for(mu_a, mu_b)) {
+    if (const auto* cells = space_.cells_for(mu_a, mu_b)) {
         for (const std::uint32_t c : *cells)
             if (add(c)) break;
     } else {
@@ -94,42 +91,6 @@ double RankedAbove::least(double mu_a, double mu_b, double enough) {
             if (add(c)) break;
     }
     return bound();
-}
-
-}  // namespace fc::combine
-
-namespace fc::combine {
-
-void RankedAbove::focus(double lo, double hi) {
-    const std::size_t channels = means_.size();
-    std::vector<std::vector<double>> most_gain(channels);
-    for (std::size_t i = 0; i < channels; ++i) {
-        const double la = means_.lambda(i, lo), lb = means_.lambda(i, hi);
-        const double n0 = static_cast<double>(n0_[i]);
-        const double d0a = poisson::half_deviance(n0, la), d0b = poisson::half_deviance(n0, lb);
-        for (std::size_t at = 0; at < log_saturated_[i].size(); ++at) {
-            const Count k = space_.first[i] + static_cast<Count>(at);
-            const double kd = static_cast<double>(k);
-            most_gain[i].push_back(k == n0_[i] ? 0.0
-                                               : std::max(d0a - poisson::half_deviance(kd, la),
-                                                          d0b - poisson::half_deviance(kd, lb)));
-        }
-    }
-    // a margin far above the rounding of g, far below anything it decides
-    const double offset = -n0_distance_ - tie_rounding + 1e-9;
-    const auto keep = [&](std::size_t c) {
-        double g = space_.distance[c] + offset;
-        for (std::size_t i = 0; i < channels; ++i) g += most_gain[i][space_.at[i][c]];
-        if (g > 0) focused_.push_back(static_cast<std::uint32_t>(c));
-    };
-    focused_.clear();
-    if (const auto* cells = space_.cells_for(lo, hi)) {
-        for (const std::uint32_t c : *cells) keep(c);
-    } else {
-        for (std::size_t c = 0; c < space_.cells(); ++c) keep(c);
-    }
-    focus_lo_ = lo;
-    focus_hi_ = hi;
 }
 
 }  // namespace fc::combine

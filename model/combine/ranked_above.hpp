@@ -41,13 +41,6 @@ public:
     // Whether n0 is in the acceptance set of mu.
     bool member(double mu, const Level& level) { return least(mu, mu, level.cl) < level.cl; }
 
-    // From now on the sums over stretches within [lo, hi] pass over only
-    // the cells that can be above n0 somewhere on it: each term of g is
-    // monotone in mu, so a cell whose g is at most 0 with each term at its
-    // larger end is above n0 nowhere on [lo, hi]. The sums are the same;
-    // near an end most of the cells are such.
-    void focus(double lo, double hi);
-
 private:
     void fill_tables(double mu_a, double mu_b);
 
@@ -63,8 +56,6 @@ private:
         double gain, at_a, at_b, most, slope_a, slope_b, bend;
     };
     std::vector<std::vector<Term>> terms_;
-    double focus_lo_ = 1, focus_hi_ = 0;  // none yet
-    std::vector<std::uint32_t> focused_;
 };
 
 }  // namespace fc::combine
