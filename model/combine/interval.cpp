@@ -239,30 +239,32 @@ std::optional<double> end_within(const combine::Means& means, const Observed& ob
 // Both ends, each from a space over its own bracket: far fewer cells than
 // one space over the whole range, whose middle the search never visits.
 // Nothing where the rough space is itself too large or an end falls
-// outside its bracket.
+// outside its bracket; a bracket's space too large is refused at once.
 std::optional<Interval> narrowed_interval(const combine::Means& means, const Observed& observed, double lower_start,
                                           double upper_start, const Level& level, const BetweenSteps& between) {
+    std::optional<combine::CountSpace> space;
     try {
-        const auto space = combine::enumerate_counts(means, lower_start, upper_start, between, rough_pruned);
-        combine::RankedAbove rough(space, means, observed.n0, observed.distance);
-        Interval interval{0, 0};
-        // in at 0 even were every cell left out above n0: the lower end is 0
-        const double in_below = level.cl - rough_pruned - 1e-12;
-        const bool in_at_0 = lower_start == 0 && rough.least(0, 0, in_below) < in_below;
-        if (observed.best > 0 && !in_at_0) {
-            const Bracket lower = bracket_end(rough, lower_start, observed.best, level, between);
-            const auto end = end_within(means, observed, lower, level, between);
-            if (!end) return std::nullopt;
-            interval.lower = *end;
-        }
-        const auto end = end_within(means, observed, bracket_end(rough, upper_start, observed.best, level, between),
-                                    level, between);
-        if (!end) return std::nullopt;
-        interval.upper = *end;
-        return interval;
+        space = combine::enumerate_counts(means, lower_start, upper_start, between, rough_pruned);
     } catch (const CountSpaceTooLarge&) {
+        // the whole range's space refuses it too, saying why
         return std::nullopt;
     }
+    combine::RankedAbove rough(*space, means, observed.n0, observed.distance);
+    Interval interval{0, 0};
+    // in at 0 even were every cell left out above n0: the lower end is 0
+    const double in_below = level.cl - rough_pruned - 1e-12;
+    const bool in_at_0 = lower_start == 0 && rough.least(0, 0, in_below) < in_below;
+    if (observed.best > 0 && !in_at_0) {
+        const auto end = end_within(means, observed, bracket_end(rough, lower_start, observed.best, level, between),
+                                    level, between);
+        if (!end) return std::nullopt;
+        interval.lower = *end;
+    }
+    const auto end =
+        end_within(means, observed, bracket_end(rough, upper_start, observed.best, level, between), level, between);
+    if (!end) return std::nullopt;
+    interval.upper = *end;
+    return interval;
 }
 
 }  // namespace
