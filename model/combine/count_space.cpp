@@ -108,8 +108,10 @@ public:
         left_out_.assign(pieces, 0.0);
         space.first.clear();
         for (const auto& r : ranges_) space.first.push_back(r.first);
-        // the last run's size, a good guess at this one's
-        const std::size_t expected = space.reached.size();
+        // a lower threshold keeps some times the last run's cells: room
+        // reserved for them (and untouched where not needed) spares the
+        // copies of vectors grown cell by cell
+        const std::size_t expected = std::min(combined_largest_cells, 4 * space.reached.size());
         space.at.resize(means_.size());
         for (auto& at : space.at) {
             at.clear();
