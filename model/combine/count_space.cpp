@@ -73,9 +73,11 @@ std::string cells_text(double cells) {
 // lets it reach the threshold.
 class Walk {
 public:
-    Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi)
+    Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi,
+         const ObservedCounts* observed)
         : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)), mu_lo_(mu_lo),
           mu_hi_(mu_hi) {
+        if (observed) never_above_tables(*observed);
         const std::size_t channels = means.size();
         bound_.assign(channels, std::vector<std::vector<double>>(pieces));
         best_rest_.assign(channels + 1, std::vector<double>(pieces, 0.0));
@@ -103,6 +105,7 @@ public:
     // where they would pass the limit. left_out() bounds the rest.
     bool run(double log_threshold, CountSpace& space, const std::function<void()>& between) {
         threshold_ = log_threshold;
+        walked_ = 0;
         space_ = &space;
         between_ = &between;
         left_out_.assign(pieces, 0.0);
@@ -125,8 +128,8 @@ public:
         space.reached.reserve(expected);
         space.edges.clear();
         for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
-        std::vector<double> partial(pieces, 0.0);
-        return descend(0, partial);
+        std::vector<double> partial(pieces, 0.0), partial_bound(trial_means_.size(), 0.0);
+        return descend(0, partial, partial_bound);
     }
 
     double left_out() const { return *std::max_element(left_out_.begin(), left_out_.end()); }
@@ -134,10 +137,10 @@ public:
 private:
     double edge(int j) const { return j == pieces ? mu_hi_ : mu_lo_ + (mu_hi_ - mu_lo_) * j / pieces; }
 
-    bool descend(std::size_t i, const std::vector<double>& partial) {
-        if (i == means_.size()) return keep(partial);
+    bool descend(std::size_t i, const std::vector<double>& partial, const std::vector<double>& partial_bound) {
+        if (i == means_.size()) return keep(partial, partial_bound);
         if (i + 2 == means_.size() && *between_) (*between_)();
-        std::vector<double> next(pieces);
+        std::vector<double> next(pieces), next_bound(partial_bound.size());
         const auto& range = ranges_[i];
         for (Count k = range.first; k <= range.last; ++k) {
             const std::size_t at = static_cast<std::size_t>(k - range.first);
@@ -151,14 +154,14 @@ private:
                 continue;
             }
             k_[i] = k;
-            if (!descend(i + 1, next)) return false;
+            for (std::size_t t = 0; t < next_bound.size(); ++t) next_bound[t] = partial_bound[t] + trial_[t][i][at];
+            if (!descend(i + 1, next, next_bound)) return false;
         }
         return true;
     }
 
-    bool keep(const std::vector<double>& log_bounds) {
-        if (space_->reached.size() >= combined_largest_cells) return false;
-        space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
+    bool keep(const std::vector<double>& log_bounds, const std::vector<double>& never_above) {
+        if (walked_++ >= combined_largest_cells) return false;
         std::uint64_t reached = 0;
         for (int j = 0; j < pieces; ++j) {
             if (log_bounds[j] >= threshold_)
@@ -166,10 +169,42 @@ private:
             else
                 left_out_[j] += std::exp(log_bounds[j]);
         }
+        for (const double bound : never_above)
+            if (bound <= 0) return true;
+        space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
         space_->reached.push_back(reached);
         for (std::size_t i = 0; i < means_.size(); ++i)
             space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
         return true;
+    }
+
+    // Where only the cells that can rank above n0 on the range are
+    // wanted, a test that spares the rest their best mean: a cell's
+    // distance from its own best mean is at most its distance from any
+    // trial mean, so with each term of ln R(n) - ln R(n0) at its larger
+    // end of the range, a cell whose sum at some trial mean is at most 0
+    // is above n0 nowhere on it. The sum is one per channel: per trial
+    // mean and channel, each count's term, the first channel's less n0's
+    // distance and a margin far above the sums' rounding.
+    void never_above_tables(const ObservedCounts& observed) {
+        const std::size_t channels = means_.size();
+        constexpr int trials = 16;
+        for (int t = 0; t < trials; ++t) trial_means_.push_back(3 * mu_hi_ * t / (trials - 1));
+        trial_.assign(trial_means_.size(), std::vector<std::vector<double>>(channels));
+        for (std::size_t i = 0; i < channels; ++i) {
+            const double la = means_.lambda(i, mu_lo_), lb = means_.lambda(i, mu_hi_);
+            const double n0 = static_cast<double>(observed.n0[i]);
+            const double d0a = poisson::half_deviance(n0, la), d0b = poisson::half_deviance(n0, lb);
+            for (Count k = ranges_[i].first; k <= ranges_[i].last; ++k) {
+                const double kd = static_cast<double>(k);
+                const double gain = k == observed.n0[i] ? 0.0
+                                                        : std::max(d0a - poisson::half_deviance(kd, la),
+                                                                   d0b - poisson::half_deviance(kd, lb));
+                for (std::size_t t = 0; t < trial_means_.size(); ++t)
+                    trial_[t][i].push_back(gain + poisson::half_deviance(kd, means_.lambda(i, trial_means_[t])) -
+                                           (i == 0 ? observed.distance - 1e-9 : 0.0));
+            }
+        }
     }
 
     const Means& means_;
@@ -182,6 +217,9 @@ private:
     std::vector<std::vector<double>> sum_rest_;   // [channel][piece]: product of their summed bounds
     std::vector<double> left_out_;
     double threshold_ = 0;
+    std::size_t walked_ = 0;  // cells that reach the threshold, kept or not
+    std::vector<double> trial_means_;
+    std::vector<std::vector<std::vector<double>>> trial_;  // [trial mean][channel][k - first]
     CountSpace* space_ = nullptr;
     const std::function<void()>* between_ = nullptr;
 };
@@ -327,7 +365,7 @@ CountSpace enumerate(const Means& means, double mu_lo, double mu_hi, const std::
     if (box * ball_share > 100.0 * static_cast<double>(combined_largest_cells))
         refuse("a box of " + cells_text(box) + " counts, of which some " + cells_text(box * ball_share) +
                " would have to be summed (at most " + cells_text(static_cast<double>(combined_largest_cells)) + ")");
-    Walk walk(means, ranges, mu_lo, mu_hi);
+    Walk walk(means, ranges, mu_lo, mu_hi, observed);
     CountSpace space;
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
