@@ -15,6 +15,12 @@ namespace {
 
 constexpr std::size_t widest_channel = 65535;
 
+// The cells a walk may pass over where it keeps only those that can rank
+// above n0 (a few in a hundred of them, for five channels): each costs a
+// few sums, not its room and best mean, and these many take about a
+// second. The cells kept stay within combined_largest_cells.
+constexpr std::size_t largest_walked = 5 * combined_largest_cells;
+
 // The counts of channel i that can matter: its tails below and above hold
 // at most `tail` at every lambda from lo to hi.
 struct CountRange {
@@ -77,7 +83,10 @@ public:
          const ObservedCounts* observed)
         : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)), mu_lo_(mu_lo),
           mu_hi_(mu_hi) {
-        if (observed) never_above_tables(*observed);
+        if (observed) {
+            never_above_tables(*observed);
+            walk_limit_ = largest_walked;
+        }
         const std::size_t channels = means.size();
         bound_.assign(channels, std::vector<std::vector<double>>(pieces));
         best_rest_.assign(channels + 1, std::vector<double>(pieces, 0.0));
@@ -134,6 +143,9 @@ public:
 
     double left_out() const { return *std::max_element(left_out_.begin(), left_out_.end()); }
 
+    // The limit a run that returned false passed.
+    std::size_t limit_passed() const { return passed_; }
+
 private:
     double edge(int j) const { return j == pieces ? mu_hi_ : mu_lo_ + (mu_hi_ - mu_lo_) * j / pieces; }
 
@@ -161,7 +173,11 @@ private:
     }
 
     bool keep(const std::vector<double>& log_bounds, const std::vector<double>& never_above) {
-        if (walked_++ >= combined_largest_cells) return false;
+        if (walked_ >= walk_limit_) {
+            passed_ = walk_limit_;
+            return false;
+        }
+        ++walked_;
         std::uint64_t reached = 0;
         for (int j = 0; j < pieces; ++j) {
             if (log_bounds[j] >= threshold_)
@@ -171,6 +187,10 @@ private:
         }
         for (const double bound : never_above)
             if (bound <= 0) return true;
+        if (space_->reached.size() >= combined_largest_cells) {
+            passed_ = combined_largest_cells;
+            return false;
+        }
         space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
         space_->reached.push_back(reached);
         for (std::size_t i = 0; i < means_.size(); ++i)
@@ -218,6 +238,7 @@ private:
     std::vector<double> left_out_;
     double threshold_ = 0;
     std::size_t walked_ = 0;  // cells that reach the threshold, kept or not
+    std::size_t walk_limit_ = combined_largest_cells, passed_ = 0;
     std::vector<double> trial_means_;
     std::vector<std::vector<std::vector<double>>> trial_;  // [trial mean][channel][k - first]
     CountSpace* space_ = nullptr;
@@ -377,7 +398,7 @@ CountSpace enumerate(const Means& means, double mu_lo, double mu_hi, const std::
     for (double log_threshold = std::log(inside);;
          log_threshold -= std::max(std::log(2.0), std::log(walk.left_out() / inside) + std::log(5.0))) {
         if (!walk.run(log_threshold, space, between))
-            refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
+            refuse("more than " + cells_text(static_cast<double>(walk.limit_passed())) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +
                    cells_text(box) + ") must be summed for ends to 1e-9");
         if (walk.left_out() <= inside) {
