@@ -103,6 +103,19 @@ TEST(Combine, OneChannelIsTheSingleCountRaw) {
                 }
 }
 
+// A background too small to matter gives the interval of none: the best
+// mean of a cell is found even where the score's slope at 0 overflows.
+TEST(Combine, ATinyBackgroundIsNone) {
+    const auto level = fc::level_with_content(0.9);
+    const auto none = fc::combined_interval({{5, 0, 1}, {2, 1, 1}}, level);
+    ASSERT_GT(none.lower, 1.0);
+    for (const double b : {1e-100, 1e-300, 4e-320}) {
+        const auto tiny = fc::combined_interval({{5, b, 1}, {2, 1, 1}}, level);
+        EXPECT_NEAR(tiny.lower, none.lower, 1e-9) << b;
+        EXPECT_NEAR(tiny.upper, none.upper, 1e-9) << b;
+    }
+}
+
 TEST(Combine, BadChannelsAreNamed) {
     const auto message = [](const std::vector<Channel>& channels) {
         try {
