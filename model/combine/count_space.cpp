@@ -249,7 +249,7 @@ private:
 // with the last channel's count rising fastest, and a cell's best mean is
 // no less than that of the cell before it where only that count has
 // grown: Newton's steps start there, a few from the root.
-void distances(CountSpace& space, const Means& means) {
+void distances(CountSpace& space, const Means& means, const std::function<void()>& between) {
     const std::size_t channels = means.size(), last = channels - 1;
     std::vector<Count> counts(channels);
     const auto count = [&](std::size_t i) { return counts[i]; };
@@ -257,6 +257,7 @@ void distances(CountSpace& space, const Means& means) {
     space.distance.resize(cells);
     double previous = 0;
     for (std::size_t c = 0; c < cells; ++c) {
+        if (c % 65536 == 65535 && between) between();
         bool grown = c > 0 && space.at[last][c] > space.at[last][c - 1];
         for (std::size_t i = 0; i < last && grown; ++i) grown = space.at[i][c] == space.at[i][c - 1];
         for (std::size_t i = 0; i < channels; ++i) counts[i] = space.first[i] + space.at[i][c];
@@ -402,7 +403,7 @@ CountSpace enumerate(const Means& means, double mu_lo, double mu_hi, const std::
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +
                    cells_text(box) + ") must be summed for ends to 1e-9");
         if (walk.left_out() <= inside) {
-            distances(space, means);
+            distances(space, means, between);
             if (observed) keep_above(space, means, mu_lo, mu_hi, *observed);
             return most_probable_first(std::move(space));
         }
