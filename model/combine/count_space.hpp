@@ -12,8 +12,8 @@
 // max P(n_i | lambda), lambda over the piece. The probability of the
 // cells left out is bounded the same way, summed as the box is walked,
 // and the threshold lowered until that bound is within
-// combined_pruned_probability on every piece. The cells come most
-// probable first, by that bound; each piece lists the cells that reach
+// combined_pruned_probability on every piece. The cells come roughly
+// most probable first, by that bound; each piece lists the cells that reach
 // the threshold on it, which are all a sum over a stretch within it needs
 // (the rest are counted in the bound).
 
