@@ -21,6 +21,10 @@ const std::vector<std::vector<fc::Channel>> cases = {
     {{1, 2, 1}, {4, 5, 0.5}, {0, 1, 2}},
     {{2, 0.5, 1}, {3, 3, 1}, {1, 1, 1}},
     {{3, 2, 1}, {2, 2, 1}, {1, 1.5, 1}, {4, 2, 1}, {0, 1, 1}},
+    // beside the goals: 5 channels with b_i <= 1, and 4 channels
+    {{3, 1, 1}, {2, 1, 1}, {1, 0.5, 1}, {2, 1, 1}, {0, 0.7, 1}},
+    {{3, 2, 1}, {2, 1, 1}, {1, 1.5, 1}, {4, 2, 1}},
+    {{3, 5, 1}, {2, 4, 1}, {6, 3, 1}, {4, 5, 1}},
 };
 
 void combined_interval(benchmark::State& state) {
@@ -36,7 +40,7 @@ void combined_interval(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(combined_interval)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(combined_interval)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // The three-channel cases again, each background uncertain by 0.2 b and
 // each yield by 0.1 w (the goal: 200 ms), truncated Gaussians; and with a

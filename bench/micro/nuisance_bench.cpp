@@ -49,23 +49,37 @@ double thread_cpu_ms() {
 }
 
 // Each call as a first one, as above: the worst of the table's intervals,
-// in CPU time.
+// in CPU time. A cell's time is the least of three first calls: on a
+// shared virtual machine a thread's CPU clock also counts the ticks the
+// host took from it (single calls of 100 ms among cells of 3 ms), which
+// are not the interval's cost. The mean is over every call.
 void nuisance_interval_worst(benchmark::State& state, fc::NuisancePdf pdf) {
     const fc::Level level = fc::level_with_content(0.9);
     double worst = 0, sum = 0;
-    int count = 0;
+    int count = 0, worst_n0 = 0;
+    double worst_b = 0;
     for (auto _ : state)
         for (int i = 0; i <= 20; ++i)
             for (std::int64_t n0 = 0; n0 <= 20; ++n0) {
-                fc::Nuisance u = both_uncertain(0.5 * i, pdf);
-                u.eff = 1 + 1e-9 * (count + 1);
-                const double start = thread_cpu_ms();
-                benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
-                const double ms = thread_cpu_ms() - start;
-                worst = std::max(worst, ms);
-                sum += ms;
-                ++count;
+                double least = INFINITY;
+                for (int call = 0; call < 3; ++call) {
+                    fc::Nuisance u = both_uncertain(0.5 * i, pdf);
+                    u.eff = 1 + 1e-9 * (count + 1);
+                    const double start = thread_cpu_ms();
+                    benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
+                    const double ms = thread_cpu_ms() - start;
+                    least = std::min(least, ms);
+                    sum += ms;
+                    ++count;
+                }
+                if (least > worst) {
+                    worst = least;
+                    worst_n0 = static_cast<int>(n0);
+                    worst_b = 0.5 * i;
+                }
             }
+    state.counters["worst_n0"] = worst_n0;
+    state.counters["worst_b"] = worst_b;
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = sum / count;
 }

@@ -27,6 +27,12 @@ struct Means {
 template <class Counts>
 double best_mean(const Counts& counts, const Means& means);
 
+// The same from `below`, a mean known to lie at or below the root (such
+// as the best mean of counts that are no larger in every channel): fewer
+// steps where it lies close.
+template <class Counts>
+double best_mean_from(const Counts& counts, const Means& means, double below);
+
 // sum_i D(n_i, w_i mu + b_i), D half the deviance: minus ln of
 // P(n | mu) / P(n | lambda_i = n_i). At the best mean, minus the
 // denominator of R, up to the same saturated term.

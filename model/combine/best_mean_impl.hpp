@@ -4,6 +4,7 @@
 
 #include "model/poisson/ratio.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fc::combine {
@@ -20,7 +21,16 @@ inline double log_saturated(Count k) {
 // sum alone reaches W at sum n_i / W, a point at or below the root.
 template <class Counts>
 double best_mean(const Counts& counts, const Means& means) {
-    double score0 = -means.total_yield, start = 0;
+    return best_mean_from(counts, means, 0.0);
+}
+
+template <class Counts>
+double best_mean_from(const Counts& counts, const Means& means, double below) {
+    // One channel's term alone, n_i w_i / (w_i mu + b_i), reaches W at
+    // n_i / W - b_i / w_i: at or below the root too, and where b_i is so
+    // small that the score's slope at 0 overflows, the start that lets
+    // Newton's steps move at all.
+    double score0 = -means.total_yield, start = 0, one = 0;
     bool pole = false;
     for (std::size_t i = 0; i < means.size(); ++i) {
         const double n = static_cast<double>(counts(i));
@@ -30,10 +40,11 @@ double best_mean(const Counts& counts, const Means& means) {
             start += n;
         } else {
             score0 += n * means.w[i] / means.b[i];
+            one = std::max(one, n / means.total_yield - means.b[i] / means.w[i]);
         }
     }
     if (!pole && score0 <= 0) return 0.0;
-    double mu = start / means.total_yield;
+    double mu = std::max({below, start / means.total_yield, one});
     for (int step = 0; step < 200; ++step) {
         double score = -means.total_yield, slope = 0;
         for (std::size_t i = 0; i < means.size(); ++i) {

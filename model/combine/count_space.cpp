@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +14,12 @@ namespace fc::combine {
 namespace {
 
 constexpr std::size_t widest_channel = 65535;
+
+// The cells a walk may pass over where it keeps only those that can rank
+// above n0 (a few in a hundred of them, for five channels): each costs a
+// few sums, not its room and best mean, and these many take about a
+// second. The cells kept stay within combined_largest_cells.
+constexpr std::size_t largest_walked = 5 * combined_largest_cells;
 
 // The counts of channel i that can matter: its tails below and above hold
 // at most `tail` at every lambda from lo to hi.
@@ -51,7 +56,7 @@ int pieces_for(const Means& means, double mu_lo, double mu_hi) {
     for (std::size_t i = 0; i < means.size(); ++i) {
         const double move = means.w[i] * (mu_hi - mu_lo);
         const double sd = std::sqrt(means.lambda(i, 0.5 * (mu_lo + mu_hi)));
-        most = std::max(most, move / (0.5 * sd + 0.5));
+        most = std::max(most, move / (0.2 * sd + 0.2));
     }
     // at most 64: each cell marks the pieces it reaches in one 64-bit word
     return static_cast<int>(std::min(64.0, std::ceil(most)));
@@ -74,9 +79,14 @@ std::string cells_text(double cells) {
 // lets it reach the threshold.
 class Walk {
 public:
-    Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi)
+    Walk(const Means& means, const std::vector<CountRange>& ranges, double mu_lo, double mu_hi,
+         const ObservedCounts* observed)
         : means_(means), ranges_(ranges), k_(means.size()), pieces(pieces_for(means, mu_lo, mu_hi)), mu_lo_(mu_lo),
           mu_hi_(mu_hi) {
+        if (observed) {
+            never_above_tables(*observed);
+            walk_limit_ = largest_walked;
+        }
         const std::size_t channels = means.size();
         bound_.assign(channels, std::vector<std::vector<double>>(pieces));
         best_rest_.assign(channels + 1, std::vector<double>(pieces, 0.0));
@@ -104,31 +114,45 @@ public:
     // where they would pass the limit. left_out() bounds the rest.
     bool run(double log_threshold, CountSpace& space, const std::function<void()>& between) {
         threshold_ = log_threshold;
+        walked_ = 0;
         space_ = &space;
         between_ = &between;
         left_out_.assign(pieces, 0.0);
         space.first.clear();
         for (const auto& r : ranges_) space.first.push_back(r.first);
-        space.at.assign(means_.size(), {});
+        // a lower threshold keeps some times the last run's cells: room
+        // reserved for them (and untouched where not needed) spares the
+        // copies of vectors grown cell by cell
+        const std::size_t expected = std::min(combined_largest_cells, 4 * space.reached.size());
+        space.at.resize(means_.size());
+        for (auto& at : space.at) {
+            at.clear();
+            at.reserve(expected);
+        }
         space.distance.clear();
         space.most.clear();
+        space.most.reserve(expected);
         space.in_piece.assign(pieces, {});
         space.reached.clear();
+        space.reached.reserve(expected);
         space.edges.clear();
         for (int j = 0; j <= pieces; ++j) space.edges.push_back(edge(j));
-        std::vector<double> partial(pieces, 0.0);
-        return descend(0, partial);
+        std::vector<double> partial(pieces, 0.0), partial_bound(trial_means_.size(), 0.0);
+        return descend(0, partial, partial_bound);
     }
 
     double left_out() const { return *std::max_element(left_out_.begin(), left_out_.end()); }
 
+    // The limit a run that returned false passed.
+    std::size_t limit_passed() const { return passed_; }
+
 private:
     double edge(int j) const { return j == pieces ? mu_hi_ : mu_lo_ + (mu_hi_ - mu_lo_) * j / pieces; }
 
-    bool descend(std::size_t i, const std::vector<double>& partial) {
-        if (i == means_.size()) return keep(partial);
+    bool descend(std::size_t i, const std::vector<double>& partial, const std::vector<double>& partial_bound) {
+        if (i == means_.size()) return keep(partial, partial_bound);
         if (i + 2 == means_.size() && *between_) (*between_)();
-        std::vector<double> next(pieces);
+        std::vector<double> next(pieces), next_bound(partial_bound.size());
         const auto& range = ranges_[i];
         for (Count k = range.first; k <= range.last; ++k) {
             const std::size_t at = static_cast<std::size_t>(k - range.first);
@@ -142,14 +166,18 @@ private:
                 continue;
             }
             k_[i] = k;
-            if (!descend(i + 1, next)) return false;
+            for (std::size_t t = 0; t < next_bound.size(); ++t) next_bound[t] = partial_bound[t] + trial_[t][i][at];
+            if (!descend(i + 1, next, next_bound)) return false;
         }
         return true;
     }
 
-    bool keep(const std::vector<double>& log_bounds) {
-        if (space_->cells() >= combined_largest_cells) return false;
-        space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
+    bool keep(const std::vector<double>& log_bounds, const std::vector<double>& never_above) {
+        if (walked_ >= walk_limit_) {
+            passed_ = walk_limit_;
+            return false;
+        }
+        ++walked_;
         std::uint64_t reached = 0;
         for (int j = 0; j < pieces; ++j) {
             if (log_bounds[j] >= threshold_)
@@ -157,12 +185,46 @@ private:
             else
                 left_out_[j] += std::exp(log_bounds[j]);
         }
+        for (const double bound : never_above)
+            if (bound <= 0) return true;
+        if (space_->reached.size() >= combined_largest_cells) {
+            passed_ = combined_largest_cells;
+            return false;
+        }
+        space_->most.push_back(*std::max_element(log_bounds.begin(), log_bounds.end()));
         space_->reached.push_back(reached);
         for (std::size_t i = 0; i < means_.size(); ++i)
             space_->at[i].push_back(static_cast<std::uint16_t>(k_[i] - ranges_[i].first));
-        const auto counts = [&](std::size_t i) { return k_[i]; };
-        space_->distance.push_back(distance(counts, means_, best_mean(counts, means_)));
         return true;
+    }
+
+    // Where only the cells that can rank above n0 on the range are
+    // wanted, a test that spares the rest their best mean: a cell's
+    // distance from its own best mean is at most its distance from any
+    // trial mean, so with each term of ln R(n) - ln R(n0) at its larger
+    // end of the range, a cell whose sum at some trial mean is at most 0
+    // is above n0 nowhere on it. The sum is one per channel: per trial
+    // mean and channel, each count's term, the first channel's less n0's
+    // distance and a margin far above the sums' rounding.
+    void never_above_tables(const ObservedCounts& observed) {
+        const std::size_t channels = means_.size();
+        constexpr int trials = 16;
+        for (int t = 0; t < trials; ++t) trial_means_.push_back(3 * mu_hi_ * t / (trials - 1));
+        trial_.assign(trial_means_.size(), std::vector<std::vector<double>>(channels));
+        for (std::size_t i = 0; i < channels; ++i) {
+            const double la = means_.lambda(i, mu_lo_), lb = means_.lambda(i, mu_hi_);
+            const double n0 = static_cast<double>(observed.n0[i]);
+            const double d0a = poisson::half_deviance(n0, la), d0b = poisson::half_deviance(n0, lb);
+            for (Count k = ranges_[i].first; k <= ranges_[i].last; ++k) {
+                const double kd = static_cast<double>(k);
+                const double gain = k == observed.n0[i] ? 0.0
+                                                        : std::max(d0a - poisson::half_deviance(kd, la),
+                                                                   d0b - poisson::half_deviance(kd, lb));
+                for (std::size_t t = 0; t < trial_means_.size(); ++t)
+                    trial_[t][i].push_back(gain + poisson::half_deviance(kd, means_.lambda(i, trial_means_[t])) -
+                                           (i == 0 ? observed.distance - 1e-9 : 0.0));
+            }
+        }
     }
 
     const Means& means_;
@@ -175,27 +237,77 @@ private:
     std::vector<std::vector<double>> sum_rest_;   // [channel][piece]: product of their summed bounds
     std::vector<double> left_out_;
     double threshold_ = 0;
+    std::size_t walked_ = 0;  // cells that reach the threshold, kept or not
+    std::size_t walk_limit_ = combined_largest_cells, passed_ = 0;
+    std::vector<double> trial_means_;
+    std::vector<std::vector<std::vector<double>>> trial_;  // [trial mean][channel][k - first]
     CountSpace* space_ = nullptr;
     const std::function<void()>* between_ = nullptr;
 };
 
+// Each kept cell's distance from its best mean. The walk lists the cells
+// with the last channel's count rising fastest, and a cell's best mean is
+// no less than that of the cell before it where only that count has
+// grown: Newton's steps start there, a few from the root.
+void distances(CountSpace& space, const Means& means, const std::function<void()>& between) {
+    const std::size_t channels = means.size(), last = channels - 1;
+    std::vector<Count> counts(channels);
+    const auto count = [&](std::size_t i) { return counts[i]; };
+    const std::size_t cells = space.reached.size();
+    space.distance.resize(cells);
+    double previous = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        if (c % 65536 == 65535 && between) between();
+        bool grown = c > 0 && space.at[last][c] > space.at[last][c - 1];
+        for (std::size_t i = 0; i < last && grown; ++i) grown = space.at[i][c] == space.at[i][c - 1];
+        for (std::size_t i = 0; i < channels; ++i) counts[i] = space.first[i] + space.at[i][c];
+        previous = best_mean_from(count, means, grown ? previous : 0.0);
+        space.distance[c] = distance(count, means, previous);
+    }
+}
+
 // The sums over cells stop once they reach cl: the likelier cells first
-// get them there sooner.
+// get them there sooner. Only roughly first: the cells are put in bins a
+// quarter of a unit of ln P wide, each bin in the walk's order.
 CountSpace most_probable_first(CountSpace space) {
-    std::vector<std::size_t> order(space.cells());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return space.most[x] > space.most[y]; });
-    const auto permute = [&](auto& values) {
-        auto copy = values;
-        for (std::size_t c = 0; c < order.size(); ++c) values[c] = copy[order[c]];
-    };
-    for (auto& at : space.at) permute(at);
-    permute(space.distance);
-    permute(space.most);
-    permute(space.reached);
-    for (std::size_t c = 0; c < order.size(); ++c)
-        for (std::uint64_t left = space.reached[c]; left != 0; left &= left - 1)
+    constexpr double per_unit = 4;
+    constexpr std::size_t bins = 4096;
+    const std::size_t cells = space.cells();
+    double top = -std::numeric_limits<double>::infinity();
+    for (const double m : space.most) top = std::max(top, m);
+    std::vector<std::uint32_t> order(cells);  // first each cell's bin, then the cells in order
+    std::vector<std::size_t> start(bins + 1, 0);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const double below = (top - space.most[c]) * per_unit;
+        order[c] = below < static_cast<double>(bins - 1) ? static_cast<std::uint32_t>(below) : bins - 1;
+        ++start[order[c] + 1];
+    }
+    for (std::size_t b = 0; b < bins; ++b) start[b + 1] += start[b];
+    {
+        std::vector<std::uint32_t> cell(cells);
+        for (std::size_t c = 0; c < cells; ++c) cell[start[order[c]]++] = static_cast<std::uint32_t>(c);
+        order.swap(cell);
+    }
+    std::vector<std::uint16_t> counts(cells);
+    for (auto& at : space.at) {
+        for (std::size_t c = 0; c < cells; ++c) counts[c] = at[order[c]];
+        at.swap(counts);
+    }
+    {
+        std::vector<double> distance(cells);
+        for (std::size_t c = 0; c < cells; ++c) distance[c] = space.distance[order[c]];
+        space.distance.swap(distance);
+    }
+    std::vector<std::size_t> sizes(space.in_piece.size(), 0);
+    for (const std::uint64_t r : space.reached)
+        for (std::uint64_t left = r; left != 0; left &= left - 1) ++sizes[static_cast<std::size_t>(std::countr_zero(left))];
+    for (std::size_t j = 0; j < sizes.size(); ++j) space.in_piece[j].reserve(sizes[j]);
+    for (std::size_t c = 0; c < cells; ++c)
+        for (std::uint64_t left = space.reached[order[c]]; left != 0; left &= left - 1)
             space.in_piece[static_cast<std::size_t>(std::countr_zero(left))].push_back(static_cast<std::uint32_t>(c));
+    // the walk's records, in its order, are of no further use
+    space.most = {};
+    space.reached = {};
     return space;
 }
 
@@ -212,8 +324,49 @@ const std::vector<std::uint32_t>* CountSpace::cells_for(double mu_a, double mu_b
     return &in_piece[piece];
 }
 
-CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
-                            double pruned) {
+namespace {
+
+// Drops the cells above `observed` nowhere on [mu_lo, mu_hi], before they
+// are put in order.
+void keep_above(CountSpace& space, const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed) {
+    const std::size_t channels = means.size();
+    std::vector<std::vector<double>> most_gain(channels);
+    for (std::size_t i = 0; i < channels; ++i) {
+        const double la = means.lambda(i, mu_lo), lb = means.lambda(i, mu_hi);
+        const Count n0 = observed.n0[i];
+        const double d0a = poisson::half_deviance(static_cast<double>(n0), la);
+        const double d0b = poisson::half_deviance(static_cast<double>(n0), lb);
+        std::uint16_t width = 0;
+        for (const std::uint16_t at : space.at[i]) width = std::max(width, at);
+        for (std::size_t at = 0; at <= width; ++at) {
+            const Count k = space.first[i] + static_cast<Count>(at);
+            const double kd = static_cast<double>(k);
+            most_gain[i].push_back(k == n0 ? 0.0
+                                           : std::max(d0a - poisson::half_deviance(kd, la),
+                                                      d0b - poisson::half_deviance(kd, lb)));
+        }
+    }
+    // a margin far above the rounding of the sum, and ties counted in
+    const double offset = -observed.distance + 1e-9;
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < space.cells(); ++c) {
+        double g = space.distance[c] + offset;
+        for (std::size_t i = 0; i < channels; ++i) g += most_gain[i][space.at[i][c]];
+        if (!(g > 0)) continue;
+        for (std::size_t i = 0; i < channels; ++i) space.at[i][kept] = space.at[i][c];
+        space.distance[kept] = space.distance[c];
+        space.most[kept] = space.most[c];
+        space.reached[kept] = space.reached[c];
+        ++kept;
+    }
+    for (auto& at : space.at) at.resize(kept);
+    space.distance.resize(kept);
+    space.most.resize(kept);
+    space.reached.resize(kept);
+}
+
+CountSpace enumerate(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                     double pruned, const ObservedCounts* observed) {
     const std::size_t channels = means.size();
     const double tail = 0.25 * pruned / static_cast<double>(channels);
     std::vector<CountRange> ranges;
@@ -234,18 +387,39 @@ CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, cons
     if (box * ball_share > 100.0 * static_cast<double>(combined_largest_cells))
         refuse("a box of " + cells_text(box) + " counts, of which some " + cells_text(box * ball_share) +
                " would have to be summed (at most " + cells_text(static_cast<double>(combined_largest_cells)) + ")");
-    Walk walk(means, ranges, mu_lo, mu_hi);
+    Walk walk(means, ranges, mu_lo, mu_hi, observed);
     CountSpace space;
     // the box's own tails take half of the bound; the cells cut inside it
     // the other half
     const double inside = 0.5 * pruned;
-    for (double log_threshold = std::log(inside * 1e-4);; log_threshold -= std::log(10.0)) {
+    // The bound left out falls about as the threshold, a little slower: a
+    // first walk at a high threshold (few cells) tells where to cut, and
+    // each walk after it aims at a fifth of the share. A threshold a little
+    // low costs a few cells more; one too high, a whole walk again.
+    for (double log_threshold = std::log(inside);;
+         log_threshold -= std::max(std::log(2.0), std::log(walk.left_out() / inside) + std::log(5.0))) {
         if (!walk.run(log_threshold, space, between))
-            refuse("more than " + cells_text(static_cast<double>(combined_largest_cells)) +
+            refuse("more than " + cells_text(static_cast<double>(walk.limit_passed())) +
                    " cells of probability above " + cells_text(std::exp(log_threshold)) + " (of a box of " +
                    cells_text(box) + ") must be summed for ends to 1e-9");
-        if (walk.left_out() <= inside) return most_probable_first(std::move(space));
+        if (walk.left_out() <= inside) {
+            distances(space, means, between);
+            if (observed) keep_above(space, means, mu_lo, mu_hi, *observed);
+            return most_probable_first(std::move(space));
+        }
     }
+}
+
+}  // namespace
+
+CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
+                            double pruned) {
+    return enumerate(means, mu_lo, mu_hi, between, pruned, nullptr);
+}
+
+CountSpace enumerate_counts_above(const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed,
+                                  const std::function<void()>& between) {
+    return enumerate(means, mu_lo, mu_hi, between, combined_pruned_probability, &observed);
 }
 
 }  // namespace fc::combine

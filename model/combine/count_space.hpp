@@ -12,8 +12,8 @@
 // max P(n_i | lambda), lambda over the piece. The probability of the
 // cells left out is bounded the same way, summed as the box is walked,
 // and the threshold lowered until that bound is within
-// combined_pruned_probability on every piece. The cells come most
-// probable first, by that bound; each piece lists the cells that reach
+// combined_pruned_probability on every piece. The cells come roughly
+// most probable first, by that bound; each piece lists the cells that reach
 // the threshold on it, which are all a sum over a stretch within it needs
 // (the rest are counted in the bound).
 
@@ -29,9 +29,12 @@ struct CountSpace {
     std::vector<Count> first;                   // per channel, its lowest count
     std::vector<std::vector<std::uint16_t>> at; // per channel, each cell's count less `first`
     std::vector<double> distance;               // per cell, at its best mean
-    std::vector<double> most;                   // per cell, ln of a bound on its probability over the range
     std::vector<double> edges;                  // the pieces of the mu range: piece j is [edges[j], edges[j + 1]]
-    std::vector<std::uint64_t> reached;         // per cell, a bit for each piece it reaches the threshold on
+    // While the cells are walked, in the walk's order (then emptied): per
+    // cell, ln of a bound on its probability over the range, and a bit for
+    // each piece it reaches the threshold on.
+    std::vector<double> most;
+    std::vector<std::uint64_t> reached;
     std::vector<std::vector<std::uint32_t>> in_piece;  // per piece, the cells that reach the threshold on it
     std::size_t cells() const { return distance.size(); }
 
@@ -46,5 +49,18 @@ struct CountSpace {
 // ends; more for a space that only has to prove n0 out.
 CountSpace enumerate_counts(const Means& means, double mu_lo, double mu_hi, const std::function<void()>& between,
                             double pruned = combined_pruned_probability);
+
+// The observed counts and their distance from their own best mean, for a
+// space that keeps only the cells that can rank above them somewhere in
+// its range: the others add nothing to any sum above n0 over it, so
+// leaving them out moves no sum there. Each term of
+// ln R(n) - ln R(n0) is monotone in mu; a cell whose terms, each at its
+// larger end of the range, sum to no more than 0 is above n0 nowhere.
+struct ObservedCounts {
+    std::vector<Count> n0;
+    double distance;
+};
+CountSpace enumerate_counts_above(const Means& means, double mu_lo, double mu_hi, const ObservedCounts& observed,
+                                  const std::function<void()>& between);
 
 }  // namespace fc::combine

@@ -155,19 +155,17 @@ double UncertainModel::log_term(std::size_t i, Count k, double mu_f) const {
     return nuisance::log_probability(k, w_[i] * mu_f, units_[i]);
 }
 
-void UncertainModel::log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& out) const {
-    if (out.empty()) return;
-    // a run of counts by one sum where the single count's sums are taken
+void UncertainModel::log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& row) const {
+    if (row.empty()) return;
+    const Count last = first + static_cast<Count>(row.size()) - 1;
     if (uncertain_[i]) {
-        const Count last = first + static_cast<Count>(out.size()) - 1;
+        // one pair of shares for the whole run, where the sums take it
         if (const auto run = nuisance::log_probability_run_by_sum(first, last, w_[i] * mu_f, units_[i])) {
-            if (run->size() == out.size()) {
-                std::copy(run->begin(), run->end(), out.begin());
-                return;
-            }
+            std::copy(run->begin(), run->end(), row.begin());
+            return;
         }
     }
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = log_term(i, first + static_cast<Count>(k), mu_f);
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] = log_term(i, first + static_cast<Count>(k), mu_f);
 }
 
 double UncertainModel::mean_yield_bound() const {
@@ -242,33 +240,60 @@ void Tables::at(double mu, const BetweenSteps& between) {
     }
     values_.resize(count);
     if (count == 1) return;
-    linear_.resize(count);
-    scale_.assign(count, 0.0);
-    top_ = minus_infinity;
-    for (std::size_t j = 0; j < count; ++j) {
-        double scale = nodes.log_weight[j];
-        linear_[j].resize(model_.size());
-        for (std::size_t i = 0; i < model_.size(); ++i) {
-            const auto& row = values_[j][i];
-            const double most = row.empty() ? 0.0 : *std::max_element(row.begin(), row.end());
-            auto& out = linear_[j][i];
-            out.resize(row.size());
-            for (std::size_t k = 0; k < row.size(); ++k) out[k] = most == minus_infinity ? 0.0 : std::exp(row[k] - most);
-            scale += most;
+    top_.resize(model_.size());
+    scaled_.resize(model_.size());
+    for (std::size_t i = 0; i < model_.size(); ++i) {
+        const std::size_t width = space_.width[i];
+        top_[i].assign(width, -std::numeric_limits<double>::infinity());
+        scaled_[i].assign(width * count, 0.0);
+        for (std::size_t k = 0; k < width; ++k) {
+            for (std::size_t j = 0; j < count; ++j) top_[i][k] = std::max(top_[i][k], values_[j][i][k]);
+            if (!std::isfinite(top_[i][k])) continue;
+            for (std::size_t j = 0; j < count; ++j) scaled_[i][k * count + j] = std::exp(values_[j][i][k] - top_[i][k]);
         }
-        scale_[j] = scale;
-        top_ = std::max(top_, scale);
     }
-    for (auto& scale : scale_) scale = top_ == minus_infinity ? 0.0 : std::exp(scale - top_);
+    log_weight_top_ = *std::max_element(nodes.log_weight.begin(), nodes.log_weight.end());
+    weight_.resize(count);
+    for (std::size_t j = 0; j < count; ++j) weight_[j] = std::exp(nodes.log_weight[j] - log_weight_top_);
 }
 
+// Over the shared factor's nodes, sum_j omega_j prod_i q_i as plain
+// numbers, each factor at most 1: a multiply a node and channel, where the
+// sum of logarithms needs an exponential a node. Where that sum comes out
+// too small to keep its digits (terms far below their tops at every node
+// at once), the sum of logarithms.
 double Tables::log_probability(std::size_t c) const {
     const std::size_t channels = model_.size();
-    if (values_.size() == 1) {
+    const std::size_t nodes = values_.size();
+    if (nodes == 1) {
         double sum = 0;
         for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
         return sum;
     }
+    double log_top = log_weight_top_;
+    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
+    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
+    constexpr std::size_t stack = 512;
+    double t_stack[stack];
+    std::vector<double> t_heap;
+    double* t = t_stack;
+    if (nodes > stack) {
+        t_heap.resize(nodes);
+        t = t_heap.data();
+    }
+    std::copy(weight_.begin(), weight_.end(), t);
+    for (std::size_t i = 0; i < channels; ++i) {
+        const double* row = scaled_[i].data() + space_.at[i][c] * nodes;
+        for (std::size_t j = 0; j < nodes; ++j) t[j] *= row[j];
+    }
+    double sum = 0;
+    for (std::size_t j = 0; j < nodes; ++j) sum += t[j];
+    if (!(sum >= 1e-280)) return log_probability_by_logs(c);
+    return log_top + std::log(sum);
+}
+
+double Tables::log_probability_by_logs(std::size_t c) const {
+    const std::size_t channels = model_.size();
     constexpr std::size_t stack = 512;
     double t_stack[stack];
     std::vector<double> t_heap;
@@ -276,17 +301,6 @@ double Tables::log_probability(std::size_t c) const {
     if (values_.size() > stack) {
         t_heap.resize(values_.size());
         t = t_heap.data();
-    }
-    // the sum of products, where it keeps its digits (its terms are each
-    // at most 1 times its node's scale); else the sum of exponentials
-    if (top_ > minus_infinity) {
-        double sum = 0;
-        for (std::size_t j = 0; j < linear_.size(); ++j) {
-            double product = scale_[j];
-            for (std::size_t i = 0; i < channels; ++i) product *= linear_[j][i][space_.at[i][c]];
-            sum += product;
-        }
-        if (sum > 1e-250) return top_ + std::log(sum);
     }
     const auto& log_weight = model_.nodes().log_weight;
     for (std::size_t j = 0; j < values_.size(); ++j) {

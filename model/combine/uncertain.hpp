@@ -53,8 +53,8 @@ public:
 
     // ln q_i(k | mu f): the channel's own term at mean signal mu f.
     double log_term(std::size_t i, Count k, double mu_f) const;
-    // The same for k = first .. first + out.size() - 1.
-    void log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& out) const;
+    // The same for the counts first, first + 1, ... filling `row`.
+    void log_terms(std::size_t i, Count first, double mu_f, std::vector<double>& row) const;
 
     // A bound on the expected total yield, E[sum_i w_i' f] over the
     // channels' yields w_i' and the shared factor f as the model
@@ -115,14 +115,16 @@ public:
 private:
     const UncertainModel& model_;
     const UncertainSpace& space_;
+    double log_probability_by_logs(std::size_t c) const;
+
     double mu_ = -1;
     std::vector<std::vector<std::vector<double>>> values_;  // [node][channel][count - first]
-    // With several nodes, the same terms as e^(ln q - its row's most),
-    // each node's weight times its rows' most as e^(scale_j - top_), so
-    // that a cell's P is a sum of products with no exp in it.
-    std::vector<std::vector<std::vector<double>>> linear_;
-    std::vector<double> scale_;
-    double top_ = 0;
+    // The same as plain numbers, each channel's count scaled by its largest
+    // over the nodes: top_[i][k] = max_j ln q, scaled_[i][k * nodes + j] =
+    // e^(ln q - top) <= 1, and the weights e^(ln omega_j - their largest).
+    std::vector<std::vector<double>> top_, scaled_;
+    std::vector<double> weight_;
+    double log_weight_top_ = 0;
 };
 
 // The cells that can matter from mu_lo to mu_hi, the observed vector's

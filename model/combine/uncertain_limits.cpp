@@ -1,9 +1,8 @@
 #include "model/combine/uncertain_limits.hpp"
 
 #include "model/combine/count_space.hpp"
+#include "model/combine/posterior.hpp"
 #include "model/numeric/root.hpp"
-
-#include <boost/math/quadrature/gauss_kronrod.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -125,63 +124,6 @@ Interval enumerated_cls_interval(const std::vector<Channel>& channels, const Com
     }
 }
 
-namespace {
-
-// The posterior's likelihood P(n0 | mu) / P(n0 | top), integrated piece by
-// piece above and below the top, each piece no wider than the scale of
-// the likelihood's fall there and growing away from the top, until it is
-// below 1e-20 of its top.
-class UncertainPosterior {
-public:
-    UncertainPosterior(const UncertainModel& model, double top, double log_top, double h, const BetweenSteps& between)
-        : model_(model), log_top_(log_top) {
-        double lo = top;
-        std::vector<double> below;
-        for (double width = h; lo > 0 && (*this)(lo) > 1e-20; width *= 1.25) {
-            if (between) between();
-            lo = std::max(0.0, lo - width);
-            below.push_back(lo);
-        }
-        edges_.assign(below.rbegin(), below.rend());
-        double x = top;
-        for (double width = h;; width *= 1.25) {
-            if (between) between();
-            edges_.push_back(x);
-            if ((*this)(x) < 1e-20) break;
-            x += width;
-            if (x > 1e15) throw std::domain_error("the posterior does not fall below 1e-20 of its top by mu = 1e15");
-        }
-        for (std::size_t k = 0; k + 1 < edges_.size(); ++k) pieces_.push_back(integral(edges_[k], edges_[k + 1]));
-        above_.assign(pieces_.size() + 1, 0.0);
-        for (std::size_t k = pieces_.size(); k-- > 0;) above_[k] = above_[k + 1] + pieces_[k];
-    }
-
-    double operator()(double mu) const {
-        return std::exp(model_.log_probability([&](std::size_t i) { return model_.observed()[i]; }, mu) - log_top_);
-    }
-    double whole() const { return above_[0]; }
-    double above(double mu) const {
-        const auto k = static_cast<std::size_t>(std::upper_bound(edges_.begin(), edges_.end(), mu) - edges_.begin());
-        if (k == 0) return whole();
-        if (k >= edges_.size()) return 0.0;
-        return integral(mu, edges_[k]) + above_[k];
-    }
-    double first_edge() const { return edges_.front(); }
-    double last_edge() const { return edges_.back(); }
-
-private:
-    double integral(double a, double b) const {
-        if (!(b > a)) return 0.0;
-        return boost::math::quadrature::gauss_kronrod<double, 31>::integrate(*this, a, b, 10, 1e-13);
-    }
-
-    const UncertainModel& model_;
-    double log_top_;
-    std::vector<double> edges_, pieces_, above_;
-};
-
-}  // namespace
-
 Interval uncertain_bayes_interval(const std::vector<Channel>& channels, const CombinedSpread& spread,
                                   const Level& level, const BetweenSteps& between) {
     // With a truncated Gaussian yield the yield's density at 0 holds
@@ -221,10 +163,11 @@ Interval uncertain_bayes_interval(const std::vector<Channel>& channels, const Co
     const double at = std::max(top.mu, d);
     const double curvature = -(log_p0(at + d) - 2 * log_p0(at) + log_p0(at - d)) / (d * d);
     const double h = 1 / std::max(total_w, std::sqrt(std::max(0.0, curvature)));
-    const UncertainPosterior posterior(model, top.mu, top.log_p, h, between);
-    const double target = level.alpha * posterior.whole();
-    const auto excess = [&](double mu) { return posterior.above(mu) - target; };
-    return {0.0, find_root_in_proven_bracket(excess, posterior.first_edge(), posterior.last_edge())};
+    // widths growing away from the top: the likelihood's fall there may
+    // be far slower than at its top
+    const Posterior posterior([&](double mu) { return std::exp(log_p0(mu) - top.log_p); }, top.mu, h,
+                              {1.25, false, 10, 1e-13}, between);
+    return {0.0, posterior.upper_limit(level.alpha)};
 }
 
 }  // namespace fc::combine

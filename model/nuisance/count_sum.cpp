@@ -3,8 +3,11 @@
 #include "model/nuisance/share.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,14 +94,51 @@ struct ShareTable {
     }
 };
 
+// The background's shares do not depend on mu, and a search over mu asks
+// for the same ones at every mu it tries: the last few made are kept per
+// thread, by everything that makes them, so a kept one is the very table
+// making it again would give.
+template <class Value>
+class Kept {
+public:
+    template <class Make>
+    std::shared_ptr<const Value> get(const Term& t, Count n, bool with_tail, const Make& make) {
+        const Key key{t.spread, t.value, t.m, t.s, t.lognormal, t.log_scale, n, with_tail};
+        for (Entry& e : entries_)
+            if (e.value && e.key == key) {
+                e.used = ++clock_;
+                return e.value;
+            }
+        Entry& oldest = *std::min_element(entries_.begin(), entries_.end(),
+                                          [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        oldest = {key, std::make_shared<const Value>(make()), ++clock_};
+        return oldest.value;
+    }
+
+private:
+    using Key = std::tuple<bool, double, double, double, bool, double, Count, bool>;
+    struct Entry {
+        Key key;
+        std::shared_ptr<const Value> value;
+        unsigned long used = 0;
+    };
+    std::array<Entry, 8> entries_{};
+    unsigned long clock_ = 0;
+};
+
+Term background_term(const Nuisance& nuisance) { return term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0); }
+
 struct Shares {
-    ShareTable signal, background;
-    bool taken() const { return signal.taken && background.taken; }
+    ShareTable signal;
+    std::shared_ptr<const ShareTable> background;
+    bool taken() const { return signal.taken && background->taken; }
 };
 
 Shares shares(Count n, double mu, const Nuisance& nuisance, bool with_tail) {
+    thread_local Kept<ShareTable> kept;
+    const Term b = background_term(nuisance);
     return {ShareTable(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), n, with_tail),
-            ShareTable(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), n, with_tail)};
+            kept.get(b, n, with_tail, [&] { return ShareTable(b, n, with_tail); })};
 }
 
 // A log-normal share has no tail bound (its pdf's is heavier than any
@@ -122,14 +162,14 @@ bool summed(Count largest, const Nuisance& nuisance, const Level* level) {
 double count_between(Count lo, Count hi, const Shares& s) {
     double sum = 0;
     for (Count k = 0; k <= hi; ++k)
-        sum += s.signal.p[static_cast<std::size_t>(k)] * s.background.between(std::max<Count>(0, lo - k), hi - k);
+        sum += s.signal.p[static_cast<std::size_t>(k)] * s.background->between(std::max<Count>(0, lo - k), hi - k);
     return sum;
 }
 
 // P(N >= c), the shares having their tails.
 double count_at_least(Count c, const Shares& s) {
     const auto& a = s.signal;
-    const auto& g = s.background;
+    const auto& g = *s.background;
     double sum = a.suffix[std::min(static_cast<std::size_t>(c), a.p.size())];
     for (Count k = 0; k < c && static_cast<std::size_t>(k) < a.p.size(); ++k)
         sum += a.p[static_cast<std::size_t>(k)] * g.suffix[std::min(static_cast<std::size_t>(c - k), g.p.size())];
@@ -141,9 +181,11 @@ std::optional<std::pair<Logs, Logs>> both_share_logs(Count top, double mu, const
     if (!summed(top, nuisance, nullptr)) return std::nullopt;
     Logs signal = share_logs(term_of({nuisance.eff, nuisance.eff_sigma, nuisance.pdf}, mu), top);
     if (signal.empty()) return std::nullopt;
-    Logs background = share_logs(term_of({nuisance.b, nuisance.b_sigma, nuisance.pdf}, 1.0), top);
-    if (background.empty()) return std::nullopt;
-    return std::pair{std::move(signal), std::move(background)};
+    thread_local Kept<Logs> kept;
+    const Term b = background_term(nuisance);
+    const auto background = kept.get(b, top, false, [&] { return share_logs(b, top); });
+    if (background->empty()) return std::nullopt;
+    return std::pair{std::move(signal), *background};
 }
 
 }  // namespace

@@ -180,15 +180,26 @@ void on_shared_nodes(Count first, Count last, const Block& block, double u, doub
             const double inverse = 1 / kd;
             for (std::size_t j = 0; j < count; ++j) term[j] *= lambda[j] * inverse;
         }
-        double all = 0, even = 0, largest = 0;
-        for (std::size_t j = 0; j < count; ++j) {
-            all += term[j];
-            largest = std::max(largest, term[j]);
-            if (j % 2 == 0) even += term[j];
+        // four sums side by side: each node's term is one addition, and a
+        // single chain of them would wait on every addition before
+        double e0 = 0, e1 = 0, o0 = 0, o1 = 0;
+        std::size_t j = 0;
+        for (; j + 3 < count; j += 4) {
+            e0 += term[j];
+            o0 += term[j + 1];
+            e1 += term[j + 2];
+            o1 += term[j + 3];
         }
+        for (; j < count; ++j) (j % 2 == 0 ? e0 : o0) += term[j];
+        const double even = e0 + e1, all = even + (o0 + o1);
         const double fine = h * all, coarse = 2 * h * even;
-        // terms far below 1e-280 have lost their digits to underflow
-        if (!(largest >= 1e-280) || !(std::fabs(fine - coarse) <= agreement * fine)) continue;
+        if (!(std::fabs(fine - coarse) <= agreement * fine)) continue;
+        // terms far below 1e-280 have lost their digits to underflow; the
+        // largest is at least their mean, so it is sought only where that
+        // mean is too small to show it
+        const double mean = all / static_cast<double>(count);
+        const double largest = mean >= 1e-280 && lost.empty() ? mean : *std::max_element(term.begin(), term.end());
+        if (!(largest >= 1e-280)) continue;
         if (!lost.empty()) {
             const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1) - log_factorial_first;
             if (std::any_of(lost.begin(), lost.end(),
@@ -216,12 +227,30 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
     return logs;
 }
 
-// The terms of the last few (u, s) asked for, k = 0, 1, ... (NaN where
-// no rule could show its digits); the least recently used is replaced.
+// A count's blocks, and so its last digits, depend on how far the counts
+// go. They are made through the next multiple of 16 counts above the top
+// asked for, whatever the calls before it asked: an answer never depends
+// on what the thread computed earlier, and counts asked for one further
+// at a time are made afresh only every 16.
+Count made_through(Count top) { return (top / 16 + 1) * 16 - 1; }
+
+// The terms of the last few (u, s, through) made, NaN where no rule could
+// show their digits; counts whose block could not have them are tried alone
+// only when asked for, up to `tried`. The least recently used is replaced.
 struct Kept {
     double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
+    Count through = -1;
     std::vector<double> logs;
+    std::size_t tried = 0;
     unsigned long used = 0;
+
+    void try_alone(Count top) {
+        for (; tried <= static_cast<std::size_t>(top); ++tried) {
+            if (!std::isnan(logs[tried])) continue;
+            const auto v = compute(static_cast<Count>(tried), u, s);
+            logs[tried] = v ? *v : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
 };
 
 constexpr std::size_t kept_terms = 4;
@@ -233,26 +262,17 @@ std::optional<double> log_lognormal_share(Count k, double u, double s) { return 
 std::vector<double> log_lognormal_shares(Count top, double u, double s) {
     thread_local std::array<Kept, kept_terms> kept;
     thread_local unsigned long clock = 0;
+    const Count through = made_through(top);
     Kept* slot = nullptr;
     for (Kept& entry : kept)
-        if (entry.u == u && entry.s == s) slot = &entry;
+        if (entry.u == u && entry.s == s && entry.through == through) slot = &entry;
     if (!slot) {
         slot = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        *slot = Kept{u, s, {}, 0};
+        *slot = Kept{u, s, through, on_shared_nodes(through, u, s), 0, 0};
     }
     slot->used = ++clock;
-    const auto wanted = static_cast<std::size_t>(top) + 1;
-    if (slot->logs.size() < wanted) {
-        std::vector<double> logs = on_shared_nodes(top, u, s);
-        for (std::size_t k = 0; k < wanted; ++k) {
-            if (k < slot->logs.size()) logs[k] = slot->logs[k];
-            if (!std::isnan(logs[k])) continue;
-            const auto v = compute(static_cast<Count>(k), u, s);
-            logs[k] = v ? *v : std::numeric_limits<double>::quiet_NaN();
-        }
-        slot->logs = std::move(logs);
-    }
-    return {slot->logs.begin(), slot->logs.begin() + static_cast<std::ptrdiff_t>(wanted)};
+    slot->try_alone(top);
+    return {slot->logs.begin(), slot->logs.begin() + top + 1};
 }
 
 }  // namespace fc::nuisance

@@ -91,7 +91,7 @@ def combined_interval(n: ArrayLike, b: ArrayLike, w: ArrayLike = 1.0, cl: float 
     KeyboardInterrupt.
 
     >>> norvex.combined_interval([2, 3], [0.5, 3])
-    Interval(lower=0.11449865246951259, upper=3.4200392955481935)
+    Interval(lower=0.11449865246950165, upper=3.420039295548303)
     """
     method = choice("method", method, ("fc", "cls", "bayes"))
     choice("nuisance", nuisance, ("gauss", "lognormal"))

@@ -26,17 +26,19 @@ struct AgainstBrute {
     double cl;
     double grid_top;
     std::size_t stretches;  // how many the plain construction finds
+    std::int64_t top = 45;  // each channel's counts in the plain box
 };
 
 // The island: at 95 % the set of mu holding n = (0, 0) is two stretches,
-// and the upper end is the second one's. The ties: equal b / w makes every
+// and the upper end is the second one's. Three channels: each end found
+// in its own bracket, from starts the sum of deviances proves out. The ties: equal b / w makes every
 // cell of the same total count tie with n0 at every mu (and this one has an
 // island too: it is b = 7, n0 = 2 of a single count at half the mean).
 class CombineAgainstBrute : public testing::TestWithParam<AgainstBrute> {};
 
 TEST_P(CombineAgainstBrute, EndsMatchThePlainConstruction) {
     const auto& c = GetParam();
-    const brute_combine::Construction brute(plain(c.channels), c.cl, 45);
+    const brute_combine::Construction brute(plain(c.channels), c.cl, c.top);
     const auto stretches = brute.stretches(c.grid_top, 0.002);
     ASSERT_EQ(stretches.size(), c.stretches) << c.what;
     const auto interval = fc::combined_interval(c.channels, fc::level_with_content(c.cl));
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AgainstBrute{"island", {{0, 2, 1}, {0, 1, 2}}, 0.95, 3, 2},
                     AgainstBrute{"ties and island", {{1, 3.5, 1}, {1, 3.5, 1}}, 0.95, 3, 2},
                     AgainstBrute{"lower end above 0", {{2, 0.5, 1}, {3, 3, 1}}, 0.9, 5, 1},
-                    AgainstBrute{"a channel without background", {{3, 0, 0.5}, {1, 2, 1.5}}, 0.68, 6, 1}));
+                    AgainstBrute{"a channel without background", {{3, 0, 0.5}, {1, 2, 1.5}}, 0.68, 6, 1},
+                    AgainstBrute{"three channels", {{3, 0.5, 1}, {0, 1.5, 1}, {2, 1, 2}}, 0.9, 4, 1, 24}));
 
 // Equal b_i / w_i: the ratio depends on the total count alone, and the
 // interval times sum w_i is the single count's for N = sum n_i,
@@ -98,6 +101,19 @@ TEST(Combine, OneChannelIsTheSingleCountRaw) {
                     EXPECT_NEAR(combined.lower * w, single.lower, 1e-9 * std::max(1.0, single.lower)) << at;
                     EXPECT_NEAR(combined.upper * w, single.upper, 1e-9 * std::max(1.0, single.upper)) << at;
                 }
+}
+
+// A background too small to matter gives the interval of none: the best
+// mean of a cell is found even where the score's slope at 0 overflows.
+TEST(Combine, ATinyBackgroundIsNone) {
+    const auto level = fc::level_with_content(0.9);
+    const auto none = fc::combined_interval({{5, 0, 1}, {2, 1, 1}}, level);
+    ASSERT_GT(none.lower, 1.0);
+    for (const double b : {1e-100, 1e-300, 4e-320}) {
+        const auto tiny = fc::combined_interval({{5, b, 1}, {2, 1, 1}}, level);
+        EXPECT_NEAR(tiny.lower, none.lower, 1e-9) << b;
+        EXPECT_NEAR(tiny.upper, none.upper, 1e-9) << b;
+    }
 }
 
 TEST(Combine, BadChannelsAreNamed) {

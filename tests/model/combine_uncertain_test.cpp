@@ -3,6 +3,7 @@
 // count for one channel, and in the limit of a vanishing shared spread.
 
 #include "model/combine/combine.hpp"
+#include "model/combine/uncertain.hpp"
 #include "model/limits/nuisance_limits.hpp"
 #include "model/nuisance/nuisance.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,3 +200,67 @@ TEST(CombineUncertain, RefusalsNameTheChannel) {
 }
 
 }  // namespace
+
+// Every cell's probability from the per-mu tables (summed over the shared
+// factor's nodes as plain numbers, or as logarithms where those would lose
+// their digits) is the one the model computes for that count vector
+// alone. Each vector alone costs a term per channel and node: some 25
+// cells spread over an enumerated space.
+double tables_against_each_vector(const fc::combine::UncertainModel& model, const fc::combine::UncertainSpace& space,
+                                  const std::vector<std::size_t>& cells, double mu) {
+    fc::combine::Tables tables(model, space);
+    tables.at(mu);
+    double worst = 0;
+    for (const std::size_t c : cells) {
+        const double own = model.log_probability([&](std::size_t i) { return space.count(i, c); }, mu);
+        worst = std::max(worst, std::fabs(tables.log_probability(c) - own) / std::max(1.0, std::fabs(own)));
+    }
+    return worst;
+}
+
+TEST(CombineUncertain, TablesGiveEachCellsOwnProbability) {
+    for (const auto pdf : {NuisancePdf::gauss, NuisancePdf::lognormal}) {
+        const std::vector<Channel> channels{{3, 2, 1, 0.4, 0.1}, {9, 0.2, 2, 0.1, 0.3}};
+        fc::combine::UncertainModel model(channels, {pdf, 0.2});
+        model.settle_nodes({model.observed()}, {1.0, 4.0});
+        const auto space = fc::combine::enumerate_uncertain(model, 0.0, 8.0, 1e-12, false, {});
+        std::vector<std::size_t> picked;
+        for (std::size_t c = 0; c < space.cells(); c += std::max<std::size_t>(1, space.cells() / 25)) picked.push_back(c);
+        picked.push_back(space.cells() - 1);
+        for (const double mu : {0.3, 8.0})
+            EXPECT_LT(tables_against_each_vector(model, space, picked, mu), 1e-13) << "mu = " << mu;
+    }
+}
+
+// Cells made by hand, half the channels' counts far above their means and
+// half far below, so that at every node the product is below 1e-280 of
+// the channels' tops together: the plain sum would lose its digits.
+TEST(CombineUncertain, TablesKeepTheDigitsOfFarCells) {
+    const std::vector<Channel> channels(6, Channel{0, 1, 1, 0.2, 0});
+    fc::combine::UncertainModel model(channels, {NuisancePdf::gauss, 0.3});
+    model.settle_nodes({model.observed()}, {1.0});
+    fc::combine::UncertainSpace space;
+    space.first.assign(6, 0);
+    space.width.assign(6, 401);
+    space.at = {{0, 400, 150}, {0, 0, 150}, {0, 400, 150}, {0, 0, 150}, {0, 400, 150}, {0, 0, 150}};
+    const double mu = 150;
+    const auto& nodes = model.nodes();
+    // how far below the tops together the best node's product lies
+    const auto depth = [&](std::size_t c) {
+        double tops = *std::max_element(nodes.log_weight.begin(), nodes.log_weight.end()), best = -INFINITY;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            double top = -INFINITY;
+            for (std::size_t j = 0; j < nodes.size(); ++j)
+                top = std::max(top, model.log_term(i, space.count(i, c), nodes.f[j] * mu));
+            tops += top;
+        }
+        for (std::size_t j = 0; j < nodes.size(); ++j) {
+            double sum = nodes.log_weight[j];
+            for (std::size_t i = 0; i < channels.size(); ++i) sum += model.log_term(i, space.count(i, c), nodes.f[j] * mu);
+            best = std::max(best, sum);
+        }
+        return best - tops;
+    };
+    EXPECT_LT(depth(1), std::log(1e-280)) << depth(1);
+    EXPECT_LT(tables_against_each_vector(model, space, {0, 1, 2}, mu), 1e-13);
+}

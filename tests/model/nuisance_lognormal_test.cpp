@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace fc;
@@ -169,6 +170,35 @@ TEST(NuisanceLogNormal, TwoTermsPastTheSummedCountsAreRefusedAtOnce) {
             const Interval in = poisson_interval(c.n0, u, ninety, UpperEnd::raw);
             EXPECT_LE(0, in.lower);
             EXPECT_LT(in.lower, in.upper);
+        }
+    }
+}
+
+// Shares are kept per thread for reuse; an answer must not depend on what
+// the thread computed before it. Each interval is computed in a fresh
+// thread, then again in one that has first computed its neighbours (the
+// same background asked for with higher and lower counts).
+TEST(NuisanceLogNormal, AnAnswerDoesNotDependOnWhatCameBefore) {
+    const auto in_thread = [](const std::function<Interval()>& f) {
+        Interval r{};
+        std::thread t([&] { r = f(); });
+        t.join();
+        return r;
+    };
+    for (const double b : {0.5, 3.0, 8.0}) {
+        Nuisance u;
+        u.b = b;
+        u.b_sigma = 0.25 * b;
+        u.eff_sigma = 0.1;
+        u.pdf = NuisancePdf::lognormal;
+        for (const std::int64_t n0 : {2, 7}) {
+            const Interval fresh = in_thread([&] { return poisson_interval(n0, u, ninety); });
+            const Interval after = in_thread([&] {
+                for (const std::int64_t other : {std::int64_t{20}, std::int64_t{0}, n0 + 1}) poisson_interval(other, u, ninety);
+                return poisson_interval(n0, u, ninety);
+            });
+            EXPECT_EQ(fresh.lower, after.lower) << "n0 = " << n0 << ", b = " << b;
+            EXPECT_EQ(fresh.upper, after.upper) << "n0 = " << n0 << ", b = " << b;
         }
     }
 }
