@@ -227,19 +227,15 @@ std::vector<double> on_shared_nodes(Count top, double u, double s) {
     return logs;
 }
 
-// A count's blocks, and so its last digits, depend on how far the counts
-// go. They are made through the next multiple of 16 counts above the top
-// asked for, whatever the calls before it asked: an answer never depends
-// on what the thread computed earlier, and counts asked for one further
-// at a time are made afresh only every 16.
-Count made_through(Count top) { return (top / 16 + 1) * 16 - 1; }
-
-// The terms of the last few (u, s, through) made, NaN where no rule could
-// show their digits; counts whose block could not have them are tried alone
+// The terms of the last few (u, s, top) made, NaN where no rule could show
+// their digits; counts whose block could not have them are tried alone
 // only when asked for, up to `tried`. The least recently used is replaced.
+// Kept by top too: a count's blocks, and so its last digits, depend on the
+// top they were made for, and an answer must not depend on what the
+// thread computed before it.
 struct Kept {
     double u = std::numeric_limits<double>::quiet_NaN(), s = 0;
-    Count through = -1;
+    Count top = -1;
     std::vector<double> logs;
     std::size_t tried = 0;
     unsigned long used = 0;
@@ -262,13 +258,12 @@ std::optional<double> log_lognormal_share(Count k, double u, double s) { return 
 std::vector<double> log_lognormal_shares(Count top, double u, double s) {
     thread_local std::array<Kept, kept_terms> kept;
     thread_local unsigned long clock = 0;
-    const Count through = made_through(top);
     Kept* slot = nullptr;
     for (Kept& entry : kept)
-        if (entry.u == u && entry.s == s && entry.through == through) slot = &entry;
+        if (entry.u == u && entry.s == s && entry.top == top) slot = &entry;
     if (!slot) {
         slot = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        *slot = Kept{u, s, through, on_shared_nodes(through, u, s), 0, 0};
+        *slot = Kept{u, s, top, on_shared_nodes(top, u, s), 0, 0};
     }
     slot->used = ++clock;
     slot->try_alone(top);

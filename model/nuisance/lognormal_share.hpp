@@ -16,9 +16,9 @@ namespace fc::nuisance {
 std::optional<double> log_lognormal_share(Count k, double u, double s);
 
 // The same for k = 0..top together, NaN where not had. The last few
-// (u, s) asked for are kept per thread: a background's terms do not
+// (u, s, top) asked for are kept per thread: a background's terms do not
 // depend on mu, and every probability at every mu asks for them again.
-// The values depend on (u, s) alone, never on earlier calls.
+// The values depend on (top, u, s) alone, never on earlier calls.
 std::vector<double> log_lognormal_shares(Count top, double u, double s);
 
 }  // namespace fc::nuisance
