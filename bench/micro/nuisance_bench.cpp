@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -48,11 +49,13 @@ double thread_cpu_ms() {
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
-// Each call as a first one, as above: the worst of the table's intervals,
-// in CPU time. A cell's time is the least of three first calls: on a
-// shared virtual machine a thread's CPU clock also counts the ticks the
-// host took from it (single calls of 100 ms among cells of 3 ms), which
-// are not the interval's cost. The mean is over every call.
+// Each call as a first one, the worst of the table's intervals, in CPU
+// time: each call runs in a thread of its own, so that nothing a thread
+// keeps (the background's shares, the denominators) serves it. A cell's
+// time is the least of three such calls: on a shared virtual machine a
+// thread's CPU clock also counts the ticks the host took from it (single
+// calls of 100 ms among cells of 3 ms), which are not the interval's cost.
+// The mean is over the cells' times.
 void nuisance_interval_worst(benchmark::State& state, fc::NuisancePdf pdf) {
     const fc::Level level = fc::level_with_content(0.9);
     double worst = 0, sum = 0;
@@ -63,15 +66,17 @@ void nuisance_interval_worst(benchmark::State& state, fc::NuisancePdf pdf) {
             for (std::int64_t n0 = 0; n0 <= 20; ++n0) {
                 double least = INFINITY;
                 for (int call = 0; call < 3; ++call) {
-                    fc::Nuisance u = both_uncertain(0.5 * i, pdf);
-                    u.eff = 1 + 1e-9 * (count + 1);
-                    const double start = thread_cpu_ms();
-                    benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
-                    const double ms = thread_cpu_ms() - start;
+                    double ms = 0;
+                    std::thread alone([&] {
+                        const double start = thread_cpu_ms();
+                        benchmark::DoNotOptimize(fc::poisson_interval(n0, both_uncertain(0.5 * i, pdf), level));
+                        ms = thread_cpu_ms() - start;
+                    });
+                    alone.join();
                     least = std::min(least, ms);
-                    sum += ms;
-                    ++count;
                 }
+                sum += least;
+                ++count;
                 if (least > worst) {
                     worst = least;
                     worst_n0 = static_cast<int>(n0);

@@ -174,11 +174,17 @@ void on_shared_nodes(Count first, Count last, const Block& block, double u, doub
             term[j] = std::exp(log_first[j]);
         }
     }
+    // Each count's terms over the nodes rise to one top and fall (e^g, g
+    // concave; the nodes lost lie in the tails), and the top moves right
+    // as k grows: it is followed, not sought over every node.
+    auto peak = static_cast<std::size_t>(std::max_element(term.begin(), term.end()) - term.begin());
     for (Count k = first; k <= last; ++k) {
         const double kd = static_cast<double>(k);
         if (k > first) {
             const double inverse = 1 / kd;
             for (std::size_t j = 0; j < count; ++j) term[j] *= lambda[j] * inverse;
+            while (peak + 1 < count && term[peak + 1] >= term[peak]) ++peak;
+            while (peak > 0 && term[peak - 1] > term[peak]) --peak;
         }
         // four sums side by side: each node's term is one addition, and a
         // single chain of them would wait on every addition before
@@ -194,11 +200,8 @@ void on_shared_nodes(Count first, Count last, const Block& block, double u, doub
         const double even = e0 + e1, all = even + (o0 + o1);
         const double fine = h * all, coarse = 2 * h * even;
         if (!(std::fabs(fine - coarse) <= agreement * fine)) continue;
-        // terms far below 1e-280 have lost their digits to underflow; the
-        // largest is at least their mean, so it is sought only where that
-        // mean is too small to show it
-        const double mean = all / static_cast<double>(count);
-        const double largest = mean >= 1e-280 && lost.empty() ? mean : *std::max_element(term.begin(), term.end());
+        // terms far below 1e-280 have lost their digits to underflow
+        const double largest = term[peak];
         if (!(largest >= 1e-280)) continue;
         if (!lost.empty()) {
             const double floor = std::log(largest) - negligible_log + std::lgamma(kd + 1) - log_factorial_first;
