@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,44 +50,56 @@ double thread_cpu_ms() {
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
-// Each call as a first one, the worst of the table's intervals, in CPU
-// time: each call runs in a thread of its own, so that nothing a thread
-// keeps (the background's shares, the denominators) serves it. A cell's
-// time is the least of three such calls: on a shared virtual machine a
-// thread's CPU clock also counts the ticks the host took from it (single
-// calls of 100 ms among cells of 3 ms), which are not the interval's cost.
-// The mean is over the cells' times.
+// One interval as a first call, in CPU time: in a thread of its own, so
+// that nothing a thread keeps (the background's shares, the denominators)
+// serves it.
+double first_call_ms(std::int64_t n0, const fc::Nuisance& u, const fc::Level& level) {
+    double ms = 0;
+    std::thread alone([&] {
+        const double start = thread_cpu_ms();
+        benchmark::DoNotOptimize(fc::poisson_interval(n0, u, level));
+        ms = thread_cpu_ms() - start;
+    });
+    alone.join();
+    return ms;
+}
+
+// The worst of the table's intervals as first calls. On a shared virtual
+// machine a thread's CPU clock also counts the ticks the host took from
+// it (single calls of 100 ms among cells of 3 ms), which are not the
+// interval's cost: each cell is timed three times and keeps the least,
+// and the five slowest cells are timed again, fifteen times each, and
+// keep the median. The mean is over the cells' least times.
 void nuisance_interval_worst(benchmark::State& state, fc::NuisancePdf pdf) {
     const fc::Level level = fc::level_with_content(0.9);
-    double worst = 0, sum = 0;
-    int count = 0, worst_n0 = 0;
-    double worst_b = 0;
+    struct Cell {
+        double ms;
+        std::int64_t n0;
+        double b;
+    };
+    std::vector<Cell> cells;
     for (auto _ : state)
         for (int i = 0; i <= 20; ++i)
             for (std::int64_t n0 = 0; n0 <= 20; ++n0) {
                 double least = INFINITY;
-                for (int call = 0; call < 3; ++call) {
-                    double ms = 0;
-                    std::thread alone([&] {
-                        const double start = thread_cpu_ms();
-                        benchmark::DoNotOptimize(fc::poisson_interval(n0, both_uncertain(0.5 * i, pdf), level));
-                        ms = thread_cpu_ms() - start;
-                    });
-                    alone.join();
-                    least = std::min(least, ms);
-                }
-                sum += least;
-                ++count;
-                if (least > worst) {
-                    worst = least;
-                    worst_n0 = static_cast<int>(n0);
-                    worst_b = 0.5 * i;
-                }
+                for (int call = 0; call < 3; ++call)
+                    least = std::min(least, first_call_ms(n0, both_uncertain(0.5 * i, pdf), level));
+                cells.push_back({least, n0, 0.5 * i});
             }
-    state.counters["worst_n0"] = worst_n0;
-    state.counters["worst_b"] = worst_b;
-    state.counters["worst_ms"] = worst;
-    state.counters["mean_ms"] = sum / count;
+    double sum = 0;
+    for (const Cell& c : cells) sum += c.ms;
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.ms > b.ms; });
+    Cell worst{0, 0, 0};
+    for (std::size_t k = 0; k < 5 && k < cells.size(); ++k) {
+        std::vector<double> again;
+        for (int call = 0; call < 15; ++call) again.push_back(first_call_ms(cells[k].n0, both_uncertain(cells[k].b, pdf), level));
+        std::nth_element(again.begin(), again.begin() + 7, again.end());
+        if (again[7] > worst.ms) worst = {again[7], cells[k].n0, cells[k].b};
+    }
+    state.counters["worst_ms"] = worst.ms;
+    state.counters["worst_n0"] = static_cast<double>(worst.n0);
+    state.counters["worst_b"] = worst.b;
+    state.counters["mean_ms"] = sum / static_cast<double>(cells.size());
 }
 BENCHMARK_CAPTURE(nuisance_interval_worst, gauss, fc::NuisancePdf::gauss)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(nuisance_interval_worst, lognormal, fc::NuisancePdf::lognormal)->Unit(benchmark::kSecond)->Iterations(1);

@@ -153,6 +153,12 @@ Block block_of(Count first, Count last, double u, double s) {
     return {z_low - reach(l_low, s, -1), z_high + reach(l_low, s, 1), 0.5 * w_high};
 }
 
+// x86-64's baseline has 2-wide vectors; AVX2 doubles that where the
+// processor has it. Without fused multiply-adds (-ffp-contract=off) both
+// round every operation alike: the same digits on every machine.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void on_shared_nodes(Count first, Count last, const Block& block, double u, double s, std::vector<double>& logs) {
     const auto count = static_cast<std::size_t>(block.nodes());
     const double h = block.h;
