@@ -66,6 +66,21 @@ inline double q(int n, double mu, const Case& c, int parts) {
     }, parts);
 }
 
+// Whether n0 is in the acceptance set: the counts ranked by ratio, the
+// set filled until it holds cl (ties in the order the counts come).
+inline bool in_sorted_set(int n0, double cl, const std::vector<double>& prob, const std::vector<double>& ratio) {
+    std::vector<int> order(prob.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int i, int j) { return ratio[i] > ratio[j]; });
+    double sum = 0;
+    for (const int n : order) {
+        if (sum >= cl) return false;
+        if (n == n0) return true;
+        sum += prob[n];
+    }
+    return false;
+}
+
 class Belt {
 public:
     Belt(const Case& c, double cl, int parts) : c_(c), cl_(cl), parts_(parts) {}
@@ -95,21 +110,12 @@ public:
     bool member(int n0, double mu) const {
         const int last = static_cast<int>(c_.eff * mu + c_.b + 12 * std::sqrt(c_.eff * mu + c_.b + 1) +
                                           6 * (c_.eff_sigma * mu + c_.b_sigma) + 30);
-        std::vector<int> order(last + 1);
-        std::iota(order.begin(), order.end(), 0);
         std::vector<double> prob(last + 1), ratio(last + 1);
         for (int n = 0; n <= last; ++n) {
             prob[n] = q(n, mu);
             ratio[n] = prob[n] / best(n);
         }
-        std::stable_sort(order.begin(), order.end(), [&](int i, int j) { return ratio[i] > ratio[j]; });
-        double sum = 0;
-        for (const int n : order) {
-            if (sum >= cl_) return false;
-            if (n == n0) return true;
-            sum += prob[n];
-        }
-        return false;
+        return in_sorted_set(n0, cl_, prob, ratio);
     }
 
     // The stretches of mu in [0, top] whose sets hold n0, membership read

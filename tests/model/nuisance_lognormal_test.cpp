@@ -56,7 +56,9 @@ struct Case {
     double mu;
 };
 
-Nuisance lognormal(const Case& c) {
+// Both terms log-normal, from any case naming the four estimates.
+template <class C>
+Nuisance lognormal(const C& c) {
     Nuisance u;
     u.b = c.b;
     u.b_sigma = c.b_sigma;
@@ -129,13 +131,7 @@ TEST(NuisanceLogNormal, IntervalMatchesThePlainConstruction) {
         const brute_nuisance::Belt belt(c, 0.9, 60);
         const auto stretches = belt.stretches(n0, top, step);
         ASSERT_FALSE(stretches.empty()) << "n0 " << n0 << " b " << c.b;
-        Nuisance u;
-        u.b = c.b;
-        u.b_sigma = c.b_sigma;
-        u.eff = c.eff;
-        u.eff_sigma = c.eff_sigma;
-        u.pdf = NuisancePdf::lognormal;
-        const Interval got = poisson_interval(n0, u, ninety);
+        const Interval got = poisson_interval(n0, lognormal(c), ninety);
         std::cout << "n0 " << n0 << " b " << c.b << ": plain [" << stretches.front().first << ", "
                   << stretches.back().second << "], model [" << got.lower << ", " << got.upper << "]\n";
         EXPECT_NEAR(got.lower, stretches.front().first, 2e-6) << "n0 " << n0 << " b " << c.b;

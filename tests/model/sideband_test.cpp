@@ -6,6 +6,7 @@
 #include "model/limits/nuisance_limits.hpp"
 #include "model/nuisance/nuisance.hpp"
 #include "model/poisson/poisson.hpp"
+#include "tests/model/nuisance_brute_force.hpp"
 
 #include <gtest/gtest.h>
 
@@ -229,18 +230,9 @@ public:
 
     bool member(int n0, double mu) {
         const int last = static_cast<int>(mu + 3 + 10 * std::sqrt(mu + 8) + 10);
-        std::vector<int> order(last + 1);
-        std::iota(order.begin(), order.end(), 0);
         std::vector<double> prob(last + 1), ratio(last + 1);
         for (int n = 0; n <= last; ++n) prob[n] = plain_.q(n, mu), ratio[n] = prob[n] / best(n);
-        std::stable_sort(order.begin(), order.end(), [&](int i, int j) { return ratio[i] > ratio[j]; });
-        double sum = 0;
-        for (const int n : order) {
-            if (sum >= cl_) return false;
-            if (n == n0) return true;
-            sum += prob[n];
-        }
-        return false;
+        return brute_nuisance::in_sorted_set(n0, cl_, prob, ratio);
     }
 
     fc::Interval interval(int n0, double top) {
