@@ -152,7 +152,7 @@ public:
 
 private:
     struct Profiles;
-    double at_efficiency(double u, double asked) const;
+    double at_efficiency(double estimate, double asked) const;
     double over_efficiencies(double asked) const;
     Nuisance truth_;  // in the mean signal count: eff 1, its spread relative
     double eff_;      // the true efficiency, mu's scale to that count

@@ -348,15 +348,20 @@ TEST(NuisanceCoverage, ASpreadThatCannotMoveTheEstimateGivesTheKnownCoverage) {
 // integrate the efficiency's by a rule. A background spread too small to
 // move its estimate, and an efficiency's likewise.
 TEST(NuisanceCoverage, BothUncertainMeetEachAloneAsTheOtherVanishes) {
-    Nuisance both;
-    both.b = 1;
-    both.b_sigma = 1e-300;
-    both.eff_sigma = 0.1;
-    Nuisance efficiency = both;
-    efficiency.b_sigma = 0;
-    const NuisanceCoverage together(both, ninety), alone(efficiency, ninety);
-    for (const double mu : {1.0, 3.0}) EXPECT_NEAR(together.at(mu), alone.at(mu), 1e-4) << mu;
+    // the efficiency's estimate integrated by its normal score, of either law
+    for (const NuisancePdf pdf : {NuisancePdf::gauss, NuisancePdf::lognormal}) {
+        Nuisance both;
+        both.b = 1;
+        both.b_sigma = 1e-300;
+        both.eff_sigma = 0.1;
+        both.pdf = pdf;
+        Nuisance efficiency = both;
+        efficiency.b_sigma = 0;
+        const NuisanceCoverage together(both, ninety), alone(efficiency, ninety);
+        for (const double mu : {1.0, 3.0}) EXPECT_NEAR(together.at(mu), alone.at(mu), 1e-4) << mu;
+    }
 
+    Nuisance both;
     both.b = 0.5;
     both.b_sigma = 0.2;
     both.eff_sigma = 1e-300;
