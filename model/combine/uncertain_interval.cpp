@@ -59,6 +59,61 @@ namespace {
 // What the stretch proofs allow for the quadratures' rounding.
 constexpr double proof_margin = 1e-12;
 
+// The second-order ranking bound. With N a cell's total count,
+// v(s) = ln P(n | s) - N ln s is convex in s > 0, whatever the pdfs: P is
+// an expectation over the nuisances theta of p_theta(s), a product of
+// Poisson terms of means lambda_i = e_i s + b_i, and
+//   (ln P)'' = E'[(ln p)''] + Var'[(ln p)'] >= E'[(ln p)''] >= -N / s^2,
+// E' and Var' under the weights p_theta / P, as
+// (ln p)'' = -sum_i n_i e_i^2 / lambda_i^2 and e_i / lambda_i <= 1 / s.
+// Over a stretch [a, b], with the values at a point o outside it, the
+// line through o and the stretch's nearer end bounds v from below (a
+// convex function lies above the extension of any of its chords outside
+// it), as v(b) does (v never rises); n0's v lies below its chord over
+// [a, b]; and (N - N0) ln s above its chord (N >= N0) or its tangent at b
+// (N < N0). ln P(n) - ln P(n0) is then at least a convex piecewise linear
+// function, least at a, b or its kink, within the square of the
+// stretch's width of the truth, where the first-order bound falls short
+// by a multiple of the width: near an end where a cell's rank crosses
+// n0's slowly, a stretch proven out reaches nearly to it. The values'
+// own rounding (proof_margin each) is carried through the extension.
+class Convex {
+public:
+    Convex(double a, double b, double o)
+        : a_(a), b_(b), o_(o), h_(b - a), ln_a_(std::log(a)), ln_b_(std::log(b)), ln_o_(std::log(o)),
+          right_(o > b) {}
+
+    // The least of ln P(n | s) - ln P(n0 | s) over [a, b] from ln P(n) at
+    // a, b and o, N its total; ln P(n0) at a and b, N0 its.
+    double least_gain(double la, double lb, double lo, double total, double p0a, double p0b, double n0_total) const {
+        if (!(std::isfinite(la) && std::isfinite(lb) && std::isfinite(lo) && std::isfinite(p0a) && std::isfinite(p0b)) ||
+            o_ == a_)
+            return -std::numeric_limits<double>::infinity();
+        const double va = la - total * ln_a_, vb = lb - total * ln_b_, vo = lo - total * ln_o_;
+        const double v0a = p0a - n0_total * ln_a_, v0b = p0b - n0_total * ln_b_;
+        const double e = right_ ? b_ : a_, ve = right_ ? vb : va;
+        const double slope = (ve - vo) / (e - o_);
+        const double d = total - n0_total;
+        const auto bound = [&](double s) {
+            const double v = std::max(vb, ve + (s - e) * slope);
+            const double v0 = v0a + (s - a_) * (v0b - v0a) / h_;
+            const double log_s = d >= 0 ? ln_a_ + (s - a_) * (ln_b_ - ln_a_) / h_ : ln_b_ + (s - b_) / b_;
+            return v - v0 + d * log_s;
+        };
+        double least = std::min(bound(a_), bound(b_));
+        if (slope != 0) {
+            const double kink = e + (vb - ve) / slope;
+            if (kink > a_ && kink < b_) least = std::min(least, bound(kink));
+        }
+        // each value's rounding, the line's two carried out over the stretch
+        return least - proof_margin * (3 + 2 * h_ / std::fabs(e - o_));
+    }
+
+private:
+    double a_, b_, o_, h_, ln_a_, ln_b_, ln_o_;
+    bool right_;
+};
+
 class Membership {
 public:
     Membership(const UncertainModel& model, UncertainSpace& space, const Level& level, const BetweenSteps& between)
@@ -106,12 +161,15 @@ public:
     }
 
     // Whether n0 is proven out of the acceptance set of every mu in
-    // [a, b], 0 <= a <= b.
-    bool out_all_over(double a, double b) {
+    // [a, b], 0 <= a <= b. `outer`, a mu outside the stretch whose values
+    // are still kept (NaN: none), sharpens the ranking bound.
+    bool out_all_over(double a, double b, double outer = std::numeric_limits<double>::quiet_NaN()) {
         if (a == b) return !(*this)(a);
         if (between_) between_();
         Point& pa = point(a);
         Point& pb = point(b);
+        Point* po = a > 0 && (outer < a || outer > b) ? kept(outer) : nullptr;
+        const Convex convex(a, b, po ? outer : a);
         const double h = b - a;
         const double log_ratio = a > 0 ? std::log(b / a) : std::numeric_limits<double>::infinity();
         const double n0_total = totals_[observed_];
@@ -161,6 +219,8 @@ public:
             // end of the power; or the cell's least against n0's most
             double gain = a > 0 ? lb - p0a - std::max(total, n0_total) * log_ratio
                                 : -std::numeric_limits<double>::infinity();
+            if (po && !(gain - space_.upper[c] > threshold))
+                gain = std::max(gain, convex.least_gain(la, lb, po->log_p(c), total, p0a, p0b, n0_total));
             if (!(gain - space_.upper[c] > threshold) && least > 0) gain = std::max(gain, std::log(least) - n0_most);
             if (!(gain - space_.rough[c] > threshold)) continue;
             if (!(gain - space_.upper[c] > threshold) && !(gain - top(c) > threshold)) continue;
@@ -198,9 +258,17 @@ private:
         std::uint64_t stamp = 0;
     };
 
+    // The point at mu if it is still kept, else none (nothing computed).
+    Point* kept(double mu) {
+        for (auto& p : points_)
+            if (p->stamp != 0 && p->tables.mu() == mu) return p.get();
+        return nullptr;
+    }
+
     // The last few points asked for are kept, the latest last: a stretch
     // shares its ends with the one before it and the membership tests
-    // between (so the one asked for just before is never the one reused).
+    // between (so the one asked for just before is never the one reused),
+    // and the stretch before it lends its far end to the ranking bound.
     Point& point(double mu) {
         for (std::size_t k = 0; k < points_.size(); ++k) {
             if (points_[k]->stamp == 0 || points_[k]->tables.mu() != mu) continue;
@@ -208,7 +276,7 @@ private:
                         points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
             return *points_.back();
         }
-        if (points_.size() < 3) {
+        if (points_.size() < 4) {
             points_.push_back(std::make_unique<Point>(model_, space_));
         } else {
             std::rotate(points_.begin(), points_.begin() + 1, points_.end());
@@ -234,13 +302,16 @@ private:
 double entry_from(Membership& membership, double out, double member, const BetweenSteps& between) {
     const bool rising = member > out;
     double at = out, step = std::fabs(member - out) / 8;
+    // the far end of the last stretch passed, whose values sharpen the next
+    double behind = std::numeric_limits<double>::quiet_NaN();
     // a step that has just failed is tried again at half before doubling:
     // near an end the stretch that passes changes slowly
     bool failed = false;
     for (;;) {
         if (between) between();
         const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
-        if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next))) {
+        if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next), behind)) {
+            behind = at;
             at = next;
             if (!failed) step *= 2;
             failed = false;
