@@ -142,19 +142,45 @@ public:
         return exact_top(model_, space_, c);
     }
 
+    // A cell whose rank against n0 hangs on where in its band its top lies
+    // waits: its top is solved (a search of its own) only where the cells
+    // decided leave the answer open.
+    struct Waiting {
+        std::size_t cell;
+        double gain, least, at_a, at_b;
+    };
+    bool solved(std::size_t c) const { return !std::isnan(space_.exact[c]); }
+
     bool operator()(double mu) {
         if (between_) between_();
         Point& p = point(mu);
         const double log_r0 = p.log_p(observed_) - n0_top_;
         const double threshold = log_r0 + tie_rounding;
-        double above = 0;
+        double above = 0, open = 0;
+        waiting_.clear();
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xfff) == 0xfff && between_) between_();
             const double lp = p.log_p(c);
             if (!(lp - space_.rough[c] > threshold)) continue;
-            if (!(lp - space_.upper[c] > threshold) && !(lp - top(c) > threshold)) continue;
+            if (!(lp - space_.upper[c] > threshold)) {
+                if (!solved(c)) {
+                    waiting_.push_back({c, lp, 0, std::exp(lp), 0});
+                    open += std::exp(lp);
+                    continue;
+                }
+                if (!(lp - top(c) > threshold)) continue;
+            }
             above += std::exp(lp);
+            if (above >= level_.cl) return false;
+        }
+        // the waiting cells, likeliest first, until the answer is known
+        for (const Waiting& w : waiting_) {
+            // (decided only with room to spare for the sums' rounding)
+            if (above + open * (1 + 1e-9) < level_.cl) return true;
+            open -= w.at_a;
+            if (!(w.gain - top(w.cell) > threshold)) continue;
+            above += w.at_a;
             if (above >= level_.cl) return false;
         }
         return above < level_.cl;
@@ -191,9 +217,15 @@ public:
         };
         double each_least = 0, sum_a = 0, sum_b = 0;
         double seen_a = pa.p(observed_), seen_b = pb.p(observed_);
-        const auto bound = [&] {
-            return std::max({each_least, 0.5 * (sum_a + sum_b) - yield_ * h, std::min(sum_a, sum_b) - bend});
+        const auto bound_of = [&](double least, double at_a, double at_b) {
+            return std::max({least, 0.5 * (at_a + at_b) - yield_ * h, std::min(at_a, at_b) - bend});
         };
+        const auto bound = [&] { return bound_of(each_least, sum_a, sum_b); };
+        // with the waiting cells as if all of them were above: the most
+        // their tops can make of the bound (it grows with every cell)
+        double open_least = 0, open_a = 0, open_b = 0;
+        const auto most = [&] { return bound_of(each_least + open_least, sum_a + open_a, sum_b + open_b); };
+        waiting_.clear();
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xff) == 0xff) {
@@ -203,7 +235,7 @@ public:
                 // What they hold is at most their bounds' sum, and at most
                 // what the cells seen leave of 1 (less what was pruned).
                 const double left = std::min(space_.rest[c], std::max(1 - seen_a, 1 - seen_b) + 1e-9);
-                if (bound() + left < enough) return false;
+                if (most() + left < enough) return false;
             }
             const double la = pa.log_p(c), lb = pb.log_p(c);
             const double qa = pa.p(c), qb = pb.p(c);
@@ -223,11 +255,31 @@ public:
                 gain = std::max(gain, convex.least_gain(la, lb, po->log_p(c), total, p0a, p0b, n0_total));
             if (!(gain - space_.upper[c] > threshold) && least > 0) gain = std::max(gain, std::log(least) - n0_most);
             if (!(gain - space_.rough[c] > threshold)) continue;
-            if (!(gain - space_.upper[c] > threshold) && !(gain - top(c) > threshold)) continue;
+            if (!(gain - space_.upper[c] > threshold)) {
+                if (!solved(c)) {
+                    waiting_.push_back({c, gain, least, qa, qb});
+                    open_least += least;
+                    open_a += qa;
+                    open_b += qb;
+                    continue;
+                }
+                if (!(gain - top(c) > threshold)) continue;
+            }
             each_least += least;
             sum_a += qa;
             sum_b += qb;
             if (bound() >= enough) return true;
+        }
+        for (const Waiting& w : waiting_) {
+            if (bound() >= enough) return true;
+            if (!(most() >= enough)) return false;
+            open_least -= w.least;
+            open_a -= w.at_a;
+            open_b -= w.at_b;
+            if (!(w.gain - top(w.cell) > threshold)) continue;
+            each_least += w.least;
+            sum_a += w.at_a;
+            sum_b += w.at_b;
         }
         return bound() >= enough;
     }
@@ -292,6 +344,7 @@ private:
     double yield_;
     std::vector<double> totals_;
     std::vector<double> shrinks_;
+    std::vector<Waiting> waiting_;
     std::vector<std::unique_ptr<Point>> points_;
     std::size_t observed_ = std::numeric_limits<std::size_t>::max();
     double n0_top_ = 0;
