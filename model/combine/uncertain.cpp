@@ -242,17 +242,21 @@ void Tables::at(double mu, const BetweenSteps& between) {
     if (count == 1) return;
     top_.resize(model_.size());
     scaled_.resize(model_.size());
+    top_value_.resize(model_.size());
     for (std::size_t i = 0; i < model_.size(); ++i) {
         const std::size_t width = space_.width[i];
+        top_value_[i].assign(width, 0.0);
         top_[i].assign(width, -std::numeric_limits<double>::infinity());
         scaled_[i].assign(width * count, 0.0);
         for (std::size_t k = 0; k < width; ++k) {
             for (std::size_t j = 0; j < count; ++j) top_[i][k] = std::max(top_[i][k], values_[j][i][k]);
             if (!std::isfinite(top_[i][k])) continue;
+            top_value_[i][k] = std::exp(top_[i][k]);
             for (std::size_t j = 0; j < count; ++j) scaled_[i][k * count + j] = std::exp(values_[j][i][k] - top_[i][k]);
         }
     }
     log_weight_top_ = *std::max_element(nodes.log_weight.begin(), nodes.log_weight.end());
+    weight_top_value_ = std::exp(log_weight_top_);
     weight_.resize(count);
     for (std::size_t j = 0; j < count; ++j) weight_[j] = std::exp(nodes.log_weight[j] - log_weight_top_);
 }
@@ -262,17 +266,9 @@ void Tables::at(double mu, const BetweenSteps& between) {
 // sum of logarithms needs an exponential a node. Where that sum comes out
 // too small to keep its digits (terms far below their tops at every node
 // at once), the sum of logarithms.
-double Tables::log_probability(std::size_t c) const {
+double Tables::node_sum(std::size_t c) const {
     const std::size_t channels = model_.size();
     const std::size_t nodes = values_.size();
-    if (nodes == 1) {
-        double sum = 0;
-        for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
-        return sum;
-    }
-    double log_top = log_weight_top_;
-    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
-    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
     constexpr std::size_t stack = 512;
     double t_stack[stack];
     std::vector<double> t_heap;
@@ -286,10 +282,41 @@ double Tables::log_probability(std::size_t c) const {
         const double* row = scaled_[i].data() + space_.at[i][c] * nodes;
         for (std::size_t j = 0; j < nodes; ++j) t[j] *= row[j];
     }
-    double sum = 0;
-    for (std::size_t j = 0; j < nodes; ++j) sum += t[j];
+    // four running parts (node j in part j mod 4) added in pairs: their
+    // additions do not wait on one another
+    double part[4] = {0, 0, 0, 0};
+    std::size_t j = 0;
+    for (; j + 4 <= nodes; j += 4)
+        for (std::size_t l = 0; l < 4; ++l) part[l] += t[j + l];
+    for (; j < nodes; ++j) part[j % 4] += t[j];
+    return (part[0] + part[1]) + (part[2] + part[3]);
+}
+
+double Tables::log_probability(std::size_t c) const {
+    const std::size_t channels = model_.size();
+    const std::size_t nodes = values_.size();
+    if (nodes == 1) {
+        double sum = 0;
+        for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
+        return sum;
+    }
+    double log_top = log_weight_top_;
+    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
+    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
+    const double sum = node_sum(c);
     if (!(sum >= 1e-280)) return log_probability_by_logs(c);
     return log_top + std::log(sum);
+}
+
+double Tables::probability(std::size_t c) const {
+    const std::size_t channels = model_.size();
+    if (values_.size() == 1) return std::exp(log_probability(c));
+    double top = weight_top_value_;
+    for (std::size_t i = 0; i < channels; ++i) top *= top_value_[i][space_.at[i][c]];
+    if (!(top >= 1e-280)) return std::exp(log_probability(c));
+    const double sum = node_sum(c);
+    if (!(sum >= 1e-280) || !(top * sum >= 1e-280)) return std::exp(log_probability(c));
+    return top * sum;
 }
 
 double Tables::log_probability_by_logs(std::size_t c) const {
@@ -501,12 +528,39 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     space.exact.assign(cells, std::numeric_limits<double>::quiet_NaN());
     space.lo.assign(cells, 0.0);
     space.hi.assign(cells, 0.0);
+    // Each cell's largest is found among plain numbers, a block of cells
+    // through one table at a time (a table is read from the cache, not
+    // from memory, a cell after another); a logarithm is taken only where
+    // the bounds below look, or everywhere where even the largest is too
+    // small to keep its digits.
+    constexpr std::size_t block = 2048;
+    std::vector<double> block_most(block);
+    std::vector<std::size_t> block_best(block);
     for (std::size_t c = 0; c < cells; ++c) {
-        if ((c & 0xff) == 0 && between) between();
-        std::size_t best = 0;
-        for (std::size_t g = 0; g < points; ++g) {
-            values[g] = tables[g].log_probability(c);
-            if (values[g] > values[best]) best = g;
+        if (c % block == 0) {
+            const std::size_t end = std::min(cells, c + block);
+            std::fill(block_most.begin(), block_most.end(), -1.0);
+            for (std::size_t g = 0; g < points; ++g) {
+                if (between) between();
+                for (std::size_t d = c; d < end; ++d) {
+                    const double v = tables[g].probability(d);
+                    if (v > block_most[d - c]) {
+                        block_most[d - c] = v;
+                        block_best[d - c] = g;
+                    }
+                }
+            }
+        }
+        std::size_t best = block_best[c % block];
+        if (block_most[c % block] >= 1e-280) {
+            for (std::size_t g = best >= 2 ? best - 2 : 0; g < points && g <= best + 2; ++g)
+                values[g] = tables[g].log_probability(c);
+        } else {
+            best = 0;
+            for (std::size_t g = 0; g < points; ++g) {
+                values[g] = tables[g].log_probability(c);
+                if (values[g] > values[best]) best = g;
+            }
         }
         const double y = values[best];
         space.rough[c] = y;

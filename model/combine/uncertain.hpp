@@ -107,6 +107,9 @@ public:
     double mu() const { return mu_; }
     // ln P(cell | mu)
     double log_probability(std::size_t c) const;
+    // P(cell | mu) as a plain number, no logarithm taken (where it would
+    // fall below 1e-280, e^ln P)
+    double probability(std::size_t c) const;
     // ln q_i at node j and the count first_i + k, and how many nodes
     // (one at mu = 0, where the shared factor does not show)
     double term(std::size_t j, std::size_t i, std::size_t k) const { return values_[j][i][k]; }
@@ -125,6 +128,11 @@ private:
     std::vector<std::vector<double>> top_, scaled_;
     std::vector<double> weight_;
     double log_weight_top_ = 0;
+    // e^top, each channel's and the weights', for the plain numbers
+    std::vector<std::vector<double>> top_value_;
+    double weight_top_value_ = 1;
+    // sum_j omega_j prod_i q_i over the nodes, scaled as above
+    double node_sum(std::size_t c) const;
 };
 
 // The cells that can matter from mu_lo to mu_hi, the observed vector's

@@ -127,6 +127,9 @@ public:
         }
         if (observed_ == space.cells()) throw std::logic_error("the observed counts are not among the cells");
         n0_top_ = exact_top(model_, space_, observed_);
+        rough_value_.resize(space.cells());
+        for (std::size_t c = 0; c < space.cells(); ++c)
+            rough_value_[c] = space.rough[c] > -700 ? std::exp(space.rough[c]) : 0.0;
         totals_.resize(space.cells());
         for (std::size_t c = 0; c < space.cells(); ++c) {
             Count total = 0;
@@ -151,27 +154,36 @@ public:
     };
     bool solved(std::size_t c) const { return !std::isnan(space_.exact[c]); }
 
+    // A cell is not above n0 where ln P - rough <= t: where P falls below
+    // e^rough e^t by more than the plain numbers' rounding, that is known
+    // without a logarithm. (Where e^rough would lose its digits below the
+    // smallest normal double, 0: never.)
+    static double below_exp(double t) { return std::exp(t) * (1 - 1e-9); }
+
     bool operator()(double mu) {
         if (between_) between_();
         Point& p = point(mu);
         const double log_r0 = p.log_p(observed_) - n0_top_;
         const double threshold = log_r0 + tie_rounding;
+        const double passed = below_exp(threshold);
         double above = 0, open = 0;
         waiting_.clear();
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xfff) == 0xfff && between_) between_();
+            const double q = p.p(c);
+            if (q < rough_value_[c] * passed) continue;
             const double lp = p.log_p(c);
             if (!(lp - space_.rough[c] > threshold)) continue;
             if (!(lp - space_.upper[c] > threshold)) {
                 if (!solved(c)) {
-                    waiting_.push_back({c, lp, 0, std::exp(lp), 0});
-                    open += std::exp(lp);
+                    waiting_.push_back({c, lp, 0, q, 0});
+                    open += q;
                     continue;
                 }
                 if (!(lp - top(c) > threshold)) continue;
             }
-            above += std::exp(lp);
+            above += q;
             if (above >= level_.cl) return false;
         }
         // the waiting cells, likeliest first, until the answer is known
@@ -206,6 +218,7 @@ public:
         const double threshold = tie_rounding + proof_margin - n0_top_;
         // a cell not above n0 at either end is not above all over
         const double below_a = p0a + threshold, below_b = p0b + threshold;
+        const double passed_a = below_exp(below_a), passed_b = below_exp(below_b);
         const double enough = level_.cl * (1 + proof_margin);
         const double bend = a > 0 ? h * h * yield_ / (4 * a) : std::numeric_limits<double>::infinity();
         // (a / b)^N by N, as asked for
@@ -237,10 +250,11 @@ public:
                 const double left = std::min(space_.rest[c], std::max(1 - seen_a, 1 - seen_b) + 1e-9);
                 if (most() + left < enough) return false;
             }
-            const double la = pa.log_p(c), lb = pb.log_p(c);
             const double qa = pa.p(c), qb = pb.p(c);
             seen_a += qa;
             seen_b += qb;
+            if (qa < rough_value_[c] * passed_a || qb < rough_value_[c] * passed_b) continue;
+            const double la = pa.log_p(c), lb = pb.log_p(c);
             if (!(la - space_.rough[c] > below_a)) continue;
             if (!(lb - space_.rough[c] > below_b)) continue;
             const double total = totals_[c];
@@ -287,26 +301,33 @@ public:
 private:
     // The tables at one mu and each cell's ln P there, filled when asked
     // (a value is current where its stamp is the point's).
+    // P as a plain number and ln P are filled apart: most cells are
+    // passed over on P alone.
     struct Point {
         Point(const UncertainModel& model, const UncertainSpace& space)
-            : tables(model, space), values(space.cells()), linear(space.cells()), stamps(space.cells(), 0) {}
+            : tables(model, space), values(space.cells()), linear(space.cells()), log_stamps(space.cells(), 0),
+              stamps(space.cells(), 0) {}
         void at(double mu, const BetweenSteps& between) {
             tables.at(mu, between);
             ++stamp;
         }
         double log_p(std::size_t c) {
-            if (stamps[c] != stamp) {
+            if (log_stamps[c] != stamp) {
                 values[c] = tables.log_probability(c);
-                linear[c] = std::exp(values[c]);
-                stamps[c] = stamp;
+                log_stamps[c] = stamp;
             }
             return values[c];
         }
-        // P, once ln P is
-        double p(std::size_t c) const { return linear[c]; }
+        double p(std::size_t c) {
+            if (stamps[c] != stamp) {
+                linear[c] = tables.probability(c);
+                stamps[c] = stamp;
+            }
+            return linear[c];
+        }
         Tables tables;
         std::vector<double> values, linear;
-        std::vector<std::uint64_t> stamps;
+        std::vector<std::uint64_t> log_stamps, stamps;
         std::uint64_t stamp = 0;
     };
 
@@ -345,6 +366,7 @@ private:
     std::vector<double> totals_;
     std::vector<double> shrinks_;
     std::vector<Waiting> waiting_;
+    std::vector<double> rough_value_;  // e^rough, per cell
     std::vector<std::unique_ptr<Point>> points_;
     std::size_t observed_ = std::numeric_limits<std::size_t>::max();
     double n0_top_ = 0;
