@@ -319,6 +319,52 @@ double Tables::probability(std::size_t c) const {
     return top * sum;
 }
 
+double Tables::probability(std::size_t c, double sum) const {
+    const std::size_t channels = model_.size();
+    if (values_.size() == 1) return std::exp(log_probability(c));
+    double top = weight_top_value_;
+    for (std::size_t i = 0; i < channels; ++i) top *= top_value_[i][space_.at[i][c]];
+    if (!(top >= 1e-280) || !(sum >= 1e-280) || !(top * sum >= 1e-280)) return std::exp(log_probability(c));
+    return top * sum;
+}
+
+void Tables::box_sums(std::vector<double>& sums) const {
+    const std::size_t channels = model_.size();
+    const std::size_t nodes = values_.size();
+    // the products of the weights and the first channels' rows, in the
+    // order node_sum takes them
+    std::vector<double> prefix(weight_), next;
+    std::size_t count = 1;
+    for (std::size_t i = 0; i + 1 < channels; ++i) {
+        const std::size_t width = space_.width[i];
+        next.resize(count * width * nodes);
+        for (std::size_t k = 0; k < width; ++k) {
+            const double* row = scaled_[i].data() + k * nodes;
+            for (std::size_t p = 0; p < count; ++p) {
+                const double* from = prefix.data() + p * nodes;
+                double* to = next.data() + (p + count * k) * nodes;
+                for (std::size_t j = 0; j < nodes; ++j) to[j] = from[j] * row[j];
+            }
+        }
+        prefix.swap(next);
+        count *= width;
+    }
+    const std::size_t last = channels - 1, width = space_.width[last];
+    sums.resize(count * width);
+    for (std::size_t k = 0; k < width; ++k) {
+        const double* row = scaled_[last].data() + k * nodes;
+        for (std::size_t p = 0; p < count; ++p) {
+            const double* from = prefix.data() + p * nodes;
+            double part[4] = {0, 0, 0, 0};
+            std::size_t j = 0;
+            for (; j + 4 <= nodes; j += 4)
+                for (std::size_t l = 0; l < 4; ++l) part[l] += from[j + l] * row[j + l];
+            for (; j < nodes; ++j) part[j % 4] += from[j] * row[j];
+            sums[p + count * k] = (part[0] + part[1]) + (part[2] + part[3]);
+        }
+    }
+}
+
 double Tables::log_probability_by_logs(std::size_t c) const {
     const std::size_t channels = model_.size();
     constexpr std::size_t stack = 512;
@@ -528,31 +574,49 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     space.exact.assign(cells, std::numeric_limits<double>::quiet_NaN());
     space.lo.assign(cells, 0.0);
     space.hi.assign(cells, 0.0);
-    // Each cell's largest is found among plain numbers, a block of cells
-    // through one table at a time (a table is read from the cache, not
-    // from memory, a cell after another); a logarithm is taken only where
-    // the bounds below look, or everywhere where even the largest is too
-    // small to keep its digits.
-    constexpr std::size_t block = 2048;
-    std::vector<double> block_most(block);
-    std::vector<std::size_t> block_best(block);
-    for (std::size_t c = 0; c < cells; ++c) {
-        if (c % block == 0) {
-            const std::size_t end = std::min(cells, c + block);
-            std::fill(block_most.begin(), block_most.end(), -1.0);
-            for (std::size_t g = 0; g < points; ++g) {
-                if (between) between();
-                for (std::size_t d = c; d < end; ++d) {
-                    const double v = tables[g].probability(d);
-                    if (v > block_most[d - c]) {
-                        block_most[d - c] = v;
-                        block_best[d - c] = g;
-                    }
+    // Each cell's largest is found among plain numbers, every cell through
+    // one table at a time (a table is read from the cache, not from
+    // memory, a cell after another); a logarithm is taken only where the
+    // bounds below look, or everywhere where even the largest is too small
+    // to keep its digits.
+    std::vector<double> most_value(cells, -1.0);
+    std::vector<std::size_t> most_at(cells, 0);
+    {
+        // where the cells fill most of the box (and the first channels'
+        // products are not too many to keep), every table's sums for the
+        // whole box at once
+        double first_channels = 1;
+        for (std::size_t i = 0; i + 1 < channels; ++i) first_channels *= static_cast<double>(space.width[i]);
+        const bool by_box = box <= 2.0 * static_cast<double>(cells) &&
+                            first_channels * static_cast<double>(nodes.size()) <= 4e6;
+        std::vector<std::size_t> box_index;
+        if (by_box) {
+            box_index.assign(cells, 0);
+            std::size_t stride = 1;
+            for (std::size_t i = 0; i < channels; ++i) {
+                for (std::size_t c = 0; c < cells; ++c) box_index[c] += space.at[i][c] * stride;
+                stride *= space.width[i];
+            }
+        }
+        std::vector<double> sums;
+        for (std::size_t g = 0; g < points; ++g) {
+            if (between) between();
+            const bool whole_box = by_box && tables[g].nodes() > 1;
+            if (whole_box) tables[g].box_sums(sums);
+            for (std::size_t c = 0; c < cells; ++c) {
+                if ((c & 0xffff) == 0xffff && between) between();
+                const double v = whole_box ? tables[g].probability(c, sums[box_index[c]]) : tables[g].probability(c);
+                if (v > most_value[c]) {
+                    most_value[c] = v;
+                    most_at[c] = g;
                 }
             }
         }
-        std::size_t best = block_best[c % block];
-        if (block_most[c % block] >= 1e-280) {
+    }
+    for (std::size_t c = 0; c < cells; ++c) {
+        if ((c & 0xff) == 0 && between) between();
+        std::size_t best = most_at[c];
+        if (most_value[c] >= 1e-280) {
             for (std::size_t g = best >= 2 ? best - 2 : 0; g < points && g <= best + 2; ++g)
                 values[g] = tables[g].log_probability(c);
         } else {

@@ -110,6 +110,13 @@ public:
     // P(cell | mu) as a plain number, no logarithm taken (where it would
     // fall below 1e-280, e^ln P)
     double probability(std::size_t c) const;
+    // The node sums of every count vector of the box at once (channel 0's
+    // count varying fastest), each the same number, digit for digit, as
+    // the cell's own: where the cells fill most of the box, a product over
+    // the first channels is shared by every count of the last. And P of
+    // cell c from its sum so found.
+    void box_sums(std::vector<double>& sums) const;
+    double probability(std::size_t c, double sum) const;
     // ln q_i at node j and the count first_i + k, and how many nodes
     // (one at mu = 0, where the shared factor does not show)
     double term(std::size_t j, std::size_t i, std::size_t k) const { return values_[j][i][k]; }
