@@ -331,10 +331,16 @@ private:
         std::uint64_t stamp = 0;
     };
 
-    // The point at mu if it is still kept, else none (nothing computed).
+    // The point at mu if it is still kept, else none (nothing computed);
+    // kept as the latest, so that the stretches tried after a failed one,
+    // each a new point, push out the failed points and not this.
     Point* kept(double mu) {
-        for (auto& p : points_)
-            if (p->stamp != 0 && p->tables.mu() == mu) return p.get();
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            if (points_[k]->stamp == 0 || points_[k]->tables.mu() != mu) continue;
+            std::rotate(points_.begin() + static_cast<std::ptrdiff_t>(k),
+                        points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
+            return points_.back().get();
+        }
         return nullptr;
     }
 
