@@ -266,6 +266,30 @@ void Tables::at(double mu, const BetweenSteps& between) {
 // sum of logarithms needs an exponential a node. Where that sum comes out
 // too small to keep its digits (terms far below their tops at every node
 // at once), the sum of logarithms.
+namespace {
+
+// sums[p] = sum_j prefix[p][j] row[j] in node_sum's order: four running
+// parts, node j in part j mod 4, added in pairs. x86-64's baseline has
+// 2-wide vectors, AVX2 doubles that where the processor has it; without
+// fused multiply-adds (-ffp-contract=off) both round every operation
+// alike, the same digits on every machine.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void sums_by_last_row(const double* prefix, const double* row, std::size_t count, std::size_t nodes, double* sums) {
+    for (std::size_t p = 0; p < count; ++p) {
+        const double* from = prefix + p * nodes;
+        double part[4] = {0, 0, 0, 0};
+        std::size_t j = 0;
+        for (; j + 4 <= nodes; j += 4)
+            for (std::size_t l = 0; l < 4; ++l) part[l] += from[j + l] * row[j + l];
+        for (; j < nodes; ++j) part[j % 4] += from[j] * row[j];
+        sums[p] = (part[0] + part[1]) + (part[2] + part[3]);
+    }
+}
+
+}  // namespace
+
 double Tables::node_sum(std::size_t c) const {
     const std::size_t channels = model_.size();
     const std::size_t nodes = values_.size();
@@ -351,18 +375,8 @@ void Tables::box_sums(std::vector<double>& sums) const {
     }
     const std::size_t last = channels - 1, width = space_.width[last];
     sums.resize(count * width);
-    for (std::size_t k = 0; k < width; ++k) {
-        const double* row = scaled_[last].data() + k * nodes;
-        for (std::size_t p = 0; p < count; ++p) {
-            const double* from = prefix.data() + p * nodes;
-            double part[4] = {0, 0, 0, 0};
-            std::size_t j = 0;
-            for (; j + 4 <= nodes; j += 4)
-                for (std::size_t l = 0; l < 4; ++l) part[l] += from[j + l] * row[j + l];
-            for (; j < nodes; ++j) part[j % 4] += from[j] * row[j];
-            sums[p + count * k] = (part[0] + part[1]) + (part[2] + part[3]);
-        }
-    }
+    for (std::size_t k = 0; k < width; ++k)
+        sums_by_last_row(prefix.data(), scaled_[last].data() + k * nodes, count, nodes, sums.data() + count * k);
 }
 
 double Tables::log_probability_by_logs(std::size_t c) const {
