@@ -398,10 +398,11 @@ double Tables::log_probability_by_logs(std::size_t c) const {
     return log_sum_exp(t, values_.size());
 }
 
-Top top_between(const std::function<double(double)>& log_p, double lo, double hi) {
+Top top_between(const std::function<double(double)>& log_p, double lo, double hi, bool ends_known) {
     const auto minus = [&](double mu) { return -log_p(mu); };
     const auto found = boost::math::tools::brent_find_minima(minus, lo, hi, 40);
     Top top{found.first, -found.second};
+    if (ends_known) return top;
     // the search never lands on an end exactly: a top at one is taken there
     for (const double end : {lo, hi}) {
         const double v = log_p(end);
@@ -696,11 +697,16 @@ double exact_top(const UncertainModel& model, UncertainSpace& space, std::size_t
     };
     double lo = space.lo[c], hi = space.hi[c];
     // a top past the set's last mu: the bracket grows until ln P falls
-    for (int grow = 0; grow < 60 && log_p(hi) >= space.rough[c]; ++grow) {
+    int grow = 0;
+    for (; grow < 60 && log_p(hi) >= space.rough[c]; ++grow) {
         lo = 0.5 * hi;
         hi *= 2;
     }
-    const Top top = top_between(log_p, lo, hi);
+    // A bracket not grown has for ends the set's mu on either side of the
+    // cell's largest there (or that largest's own, at 0), each value at
+    // most `rough`, which the answer takes the larger of: they are not
+    // asked for again.
+    const Top top = top_between(log_p, lo, hi, grow == 0);
     space.exact[c] = std::max(top.log_p, space.rough[c]);
     return space.exact[c];
 }

@@ -153,10 +153,12 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
 double exact_top(const UncertainModel& model, UncertainSpace& space, std::size_t c);
 
 // Where ln P(n | mu) is largest over mu >= 0, from a bracket lo < mid < hi
-// with ln P(mid) at least both ends' (hi may be grown); its value.
+// with ln P(mid) at least both ends' (hi may be grown); its value. The
+// search never lands on an end: each is looked at too, unless the caller
+// knows them (`ends_known`: both at most a value it holds already).
 struct Top {
     double mu, log_p;
 };
-Top top_between(const std::function<double(double)>& log_p, double lo, double hi);
+Top top_between(const std::function<double(double)>& log_p, double lo, double hi, bool ends_known = false);
 
 }  // namespace fc::combine
