@@ -352,7 +352,7 @@ double Tables::probability(std::size_t c, double sum) const {
     return top * sum;
 }
 
-void Tables::box_sums(std::vector<double>& sums) const {
+void Tables::box_sums(std::vector<double>& sums, const BetweenSteps& between) const {
     const std::size_t channels = model_.size();
     const std::size_t nodes = values_.size();
     // the products of the weights and the first channels' rows, in the
@@ -361,8 +361,10 @@ void Tables::box_sums(std::vector<double>& sums) const {
     std::size_t count = 1;
     for (std::size_t i = 0; i + 1 < channels; ++i) {
         const std::size_t width = space_.width[i];
+        if (between) between();
         next.resize(count * width * nodes);
         for (std::size_t k = 0; k < width; ++k) {
+            if (between) between();
             const double* row = scaled_[i].data() + k * nodes;
             for (std::size_t p = 0; p < count; ++p) {
                 const double* from = prefix.data() + p * nodes;
@@ -375,8 +377,10 @@ void Tables::box_sums(std::vector<double>& sums) const {
     }
     const std::size_t last = channels - 1, width = space_.width[last];
     sums.resize(count * width);
-    for (std::size_t k = 0; k < width; ++k)
+    for (std::size_t k = 0; k < width; ++k) {
+        if (between) between();
         sums_by_last_row(prefix.data(), scaled_[last].data() + k * nodes, count, nodes, sums.data() + count * k);
+    }
 }
 
 double Tables::log_probability_by_logs(std::size_t c) const {
@@ -567,15 +571,26 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
         for (std::size_t i = 0; i < channels; ++i) space.at[i].push_back(static_cast<std::uint16_t>(k[i]));
     });
     // likeliest first: the sums stop once they reach cl
+    // (a million cells take a tenth of a second to sort: the hook is
+    // called from the comparisons)
     std::vector<std::size_t> order(most.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return most[x] > most[y]; });
+    std::size_t compared = 0;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        if ((++compared & 0xfffff) == 0 && between) between();
+        return most[x] > most[y];
+    });
     for (auto& at : space.at) {
+        if (between) between();
         const auto copy = at;
         for (std::size_t c = 0; c < order.size(); ++c) at[c] = copy[order[c]];
     }
+    if (between) between();
     space.rest.assign(order.size() + 1, 0.0);
-    for (std::size_t c = order.size(); c-- > 0;) space.rest[c] = space.rest[c + 1] + std::exp(most[order[c]]);
+    for (std::size_t c = order.size(); c-- > 0;) {
+        if ((c & 0xfffff) == 0 && between) between();
+        space.rest[c] = space.rest[c + 1] + std::exp(most[order[c]]);
+    }
     if (!best_means) return space;
 
     // Each cell's largest ln P over the set, and from the values around
@@ -584,17 +599,22 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     const std::size_t cells = space.cells();
     const std::size_t points = mus.size();
     std::vector<double> values(points);
-    space.rough.assign(cells, minus_infinity);
-    space.upper.assign(cells, minus_infinity);
-    space.exact.assign(cells, std::numeric_limits<double>::quiet_NaN());
-    space.lo.assign(cells, 0.0);
-    space.hi.assign(cells, 0.0);
+    // (each of these some 10 MB for a million cells: the hook between)
+    for (auto* per_cell : {&space.rough, &space.upper, &space.exact, &space.lo, &space.hi}) {
+        if (between) between();
+        per_cell->assign(cells, 0.0);
+    }
+    std::fill(space.rough.begin(), space.rough.end(), minus_infinity);
+    std::fill(space.upper.begin(), space.upper.end(), minus_infinity);
+    std::fill(space.exact.begin(), space.exact.end(), std::numeric_limits<double>::quiet_NaN());
+    if (between) between();
     // Each cell's largest is found among plain numbers, every cell through
     // one table at a time (a table is read from the cache, not from
     // memory, a cell after another); a logarithm is taken only where the
     // bounds below look, or everywhere where even the largest is too small
     // to keep its digits.
     std::vector<double> most_value(cells, -1.0);
+    if (between) between();
     std::vector<std::size_t> most_at(cells, 0);
     {
         // where the cells fill most of the box (and the first channels'
@@ -606,9 +626,11 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
                             first_channels * static_cast<double>(nodes.size()) <= 4e6;
         std::vector<std::size_t> box_index;
         if (by_box) {
+            if (between) between();
             box_index.assign(cells, 0);
             std::size_t stride = 1;
             for (std::size_t i = 0; i < channels; ++i) {
+                if (between) between();
                 for (std::size_t c = 0; c < cells; ++c) box_index[c] += space.at[i][c] * stride;
                 stride *= space.width[i];
             }
@@ -617,9 +639,9 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
         for (std::size_t g = 0; g < points; ++g) {
             if (between) between();
             const bool whole_box = by_box && tables[g].nodes() > 1;
-            if (whole_box) tables[g].box_sums(sums);
+            if (whole_box) tables[g].box_sums(sums, between);
             for (std::size_t c = 0; c < cells; ++c) {
-                if ((c & 0xffff) == 0xffff && between) between();
+                if ((c & 0x3fff) == 0x3fff && between) between();
                 const double v = whole_box ? tables[g].probability(c, sums[box_index[c]]) : tables[g].probability(c);
                 if (v > most_value[c]) {
                     most_value[c] = v;

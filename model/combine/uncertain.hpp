@@ -114,8 +114,9 @@ public:
     // count varying fastest), each the same number, digit for digit, as
     // the cell's own: where the cells fill most of the box, a product over
     // the first channels is shared by every count of the last. And P of
-    // cell c from its sum so found.
-    void box_sums(std::vector<double>& sums) const;
+    // cell c from its sum so found. `between` is called before each
+    // count's row of sums.
+    void box_sums(std::vector<double>& sums, const BetweenSteps& between = {}) const;
     double probability(std::size_t c, double sum) const;
     // ln q_i at node j and the count first_i + k, and how many nodes
     // (one at mu = 0, where the shared factor does not show)

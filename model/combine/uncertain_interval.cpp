@@ -121,6 +121,7 @@ public:
         const auto& n0 = model.observed();
         observed_ = space.cells();
         for (std::size_t c = 0; c < space.cells() && observed_ == space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
             bool same = true;
             for (std::size_t i = 0; i < model.size() && same; ++i) same = space.count(i, c) == n0[i];
             if (same) observed_ = c;
@@ -128,10 +129,13 @@ public:
         if (observed_ == space.cells()) throw std::logic_error("the observed counts are not among the cells");
         n0_top_ = exact_top(model_, space_, observed_);
         rough_value_.resize(space.cells());
-        for (std::size_t c = 0; c < space.cells(); ++c)
+        for (std::size_t c = 0; c < space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
             rough_value_[c] = space.rough[c] > -700 ? std::exp(space.rough[c]) : 0.0;
+        }
         totals_.resize(space.cells());
         for (std::size_t c = 0; c < space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
             Count total = 0;
             for (std::size_t i = 0; i < model.size(); ++i) total += space.count(i, c);
             totals_[c] = static_cast<double>(total);
@@ -304,9 +308,18 @@ private:
     // P as a plain number and ln P are filled apart: most cells are
     // passed over on P alone.
     struct Point {
-        Point(const UncertainModel& model, const UncertainSpace& space)
-            : tables(model, space), values(space.cells()), linear(space.cells()), log_stamps(space.cells(), 0),
-              stamps(space.cells(), 0) {}
+        // (each vector some 10 MB for a million cells: the hook between)
+        Point(const UncertainModel& model, const UncertainSpace& space, const BetweenSteps& between)
+            : tables(model, space) {
+            for (auto* per_cell : {&values, &linear}) {
+                if (between) between();
+                per_cell->resize(space.cells());
+            }
+            for (auto* per_cell : {&log_stamps, &stamps}) {
+                if (between) between();
+                per_cell->resize(space.cells(), 0);
+            }
+        }
         void at(double mu, const BetweenSteps& between) {
             tables.at(mu, between);
             ++stamp;
@@ -356,7 +369,7 @@ private:
             return *points_.back();
         }
         if (points_.size() < 4) {
-            points_.push_back(std::make_unique<Point>(model_, space_));
+            points_.push_back(std::make_unique<Point>(model_, space_, between_));
         } else {
             std::rotate(points_.begin(), points_.begin() + 1, points_.end());
         }
