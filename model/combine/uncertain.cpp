@@ -613,7 +613,10 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     // memory, a cell after another); a logarithm is taken only where the
     // bounds below look, or everywhere where even the largest is too small
     // to keep its digits.
-    std::vector<double> most_value(cells, -1.0);
+    // (Without a shared factor a cell's ln P is a sum of its channels'
+    // terms, no logarithm taken: there the largest is found among them.)
+    const bool by_logs = nodes.size() == 1;
+    std::vector<double> most_value(cells, by_logs ? minus_infinity : -1.0);
     if (between) between();
     std::vector<std::size_t> most_at(cells, 0);
     {
@@ -622,7 +625,7 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
         // whole box at once
         double first_channels = 1;
         for (std::size_t i = 0; i + 1 < channels; ++i) first_channels *= static_cast<double>(space.width[i]);
-        const bool by_box = box <= 2.0 * static_cast<double>(cells) &&
+        const bool by_box = !by_logs && box <= 2.0 * static_cast<double>(cells) &&
                             first_channels * static_cast<double>(nodes.size()) <= 4e6;
         std::vector<std::size_t> box_index;
         if (by_box) {
@@ -642,7 +645,9 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
             if (whole_box) tables[g].box_sums(sums, between);
             for (std::size_t c = 0; c < cells; ++c) {
                 if ((c & 0x3fff) == 0x3fff && between) between();
-                const double v = whole_box ? tables[g].probability(c, sums[box_index[c]]) : tables[g].probability(c);
+                const double v = by_logs     ? tables[g].log_probability(c)
+                                 : whole_box ? tables[g].probability(c, sums[box_index[c]])
+                                             : tables[g].probability(c);
                 if (v > most_value[c]) {
                     most_value[c] = v;
                     most_at[c] = g;
@@ -653,7 +658,7 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     for (std::size_t c = 0; c < cells; ++c) {
         if ((c & 0xff) == 0 && between) between();
         std::size_t best = most_at[c];
-        if (most_value[c] >= 1e-280) {
+        if (by_logs || most_value[c] >= 1e-280) {
             for (std::size_t g = best >= 2 ? best - 2 : 0; g < points && g <= best + 2; ++g)
                 values[g] = tables[g].log_probability(c);
         } else {
