@@ -308,21 +308,28 @@ private:
     // P as a plain number and ln P are filled apart: most cells are
     // passed over on P alone.
     struct Point {
-        // (each vector some 10 MB for a million cells: the hook between)
+        // The values are written before they are read (a cell's stamps say
+        // which are), so they are left uninitialised: for a million cells
+        // each array is some 8 MB, whose zeroing cost more than a point's
+        // tables. The hook is called between the arrays.
         Point(const UncertainModel& model, const UncertainSpace& space, const BetweenSteps& between)
-            : tables(model, space) {
-            for (auto* per_cell : {&values, &linear}) {
-                if (between) between();
-                per_cell->resize(space.cells());
-            }
-            for (auto* per_cell : {&log_stamps, &stamps}) {
-                if (between) between();
-                per_cell->resize(space.cells(), 0);
-            }
+            : tables(model, space), cells(space.cells()) {
+            if (between) between();
+            values = std::make_unique_for_overwrite<double[]>(cells);
+            linear = std::make_unique_for_overwrite<double[]>(cells);
+            if (between) between();
+            log_stamps.assign(cells, 0);
+            if (between) between();
+            stamps.assign(cells, 0);
         }
         void at(double mu, const BetweenSteps& between) {
             tables.at(mu, between);
-            ++stamp;
+            // (a stamp wrapping round to 0 would pass for a current one)
+            if (++stamp == 0) {
+                std::fill(log_stamps.begin(), log_stamps.end(), 0);
+                std::fill(stamps.begin(), stamps.end(), 0);
+                stamp = 1;
+            }
         }
         double log_p(std::size_t c) {
             if (log_stamps[c] != stamp) {
@@ -339,9 +346,10 @@ private:
             return linear[c];
         }
         Tables tables;
-        std::vector<double> values, linear;
-        std::vector<std::uint64_t> log_stamps, stamps;
-        std::uint64_t stamp = 0;
+        std::size_t cells;
+        std::unique_ptr<double[]> values, linear;
+        std::vector<std::uint32_t> log_stamps, stamps;
+        std::uint32_t stamp = 0;
     };
 
     // The point at mu if it is still kept, else none (nothing computed);
