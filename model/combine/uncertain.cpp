@@ -242,17 +242,21 @@ void Tables::at(double mu, const BetweenSteps& between) {
     if (count == 1) return;
     top_.resize(model_.size());
     scaled_.resize(model_.size());
+    top_value_.resize(model_.size());
     for (std::size_t i = 0; i < model_.size(); ++i) {
         const std::size_t width = space_.width[i];
+        top_value_[i].assign(width, 0.0);
         top_[i].assign(width, -std::numeric_limits<double>::infinity());
         scaled_[i].assign(width * count, 0.0);
         for (std::size_t k = 0; k < width; ++k) {
             for (std::size_t j = 0; j < count; ++j) top_[i][k] = std::max(top_[i][k], values_[j][i][k]);
             if (!std::isfinite(top_[i][k])) continue;
+            top_value_[i][k] = std::exp(top_[i][k]);
             for (std::size_t j = 0; j < count; ++j) scaled_[i][k * count + j] = std::exp(values_[j][i][k] - top_[i][k]);
         }
     }
     log_weight_top_ = *std::max_element(nodes.log_weight.begin(), nodes.log_weight.end());
+    weight_top_value_ = std::exp(log_weight_top_);
     weight_.resize(count);
     for (std::size_t j = 0; j < count; ++j) weight_[j] = std::exp(nodes.log_weight[j] - log_weight_top_);
 }
@@ -262,17 +266,33 @@ void Tables::at(double mu, const BetweenSteps& between) {
 // sum of logarithms needs an exponential a node. Where that sum comes out
 // too small to keep its digits (terms far below their tops at every node
 // at once), the sum of logarithms.
-double Tables::log_probability(std::size_t c) const {
+namespace {
+
+// sums[p] = sum_j prefix[p][j] row[j] in node_sum's order: four running
+// parts, node j in part j mod 4, added in pairs. x86-64's baseline has
+// 2-wide vectors, AVX2 doubles that where the processor has it; without
+// fused multiply-adds (-ffp-contract=off) both round every operation
+// alike, the same digits on every machine.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void sums_by_last_row(const double* prefix, const double* row, std::size_t count, std::size_t nodes, double* sums) {
+    for (std::size_t p = 0; p < count; ++p) {
+        const double* from = prefix + p * nodes;
+        double part[4] = {0, 0, 0, 0};
+        std::size_t j = 0;
+        for (; j + 4 <= nodes; j += 4)
+            for (std::size_t l = 0; l < 4; ++l) part[l] += from[j + l] * row[j + l];
+        for (; j < nodes; ++j) part[j % 4] += from[j] * row[j];
+        sums[p] = (part[0] + part[1]) + (part[2] + part[3]);
+    }
+}
+
+}  // namespace
+
+double Tables::node_sum(std::size_t c) const {
     const std::size_t channels = model_.size();
     const std::size_t nodes = values_.size();
-    if (nodes == 1) {
-        double sum = 0;
-        for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
-        return sum;
-    }
-    double log_top = log_weight_top_;
-    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
-    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
     constexpr std::size_t stack = 512;
     double t_stack[stack];
     std::vector<double> t_heap;
@@ -286,10 +306,81 @@ double Tables::log_probability(std::size_t c) const {
         const double* row = scaled_[i].data() + space_.at[i][c] * nodes;
         for (std::size_t j = 0; j < nodes; ++j) t[j] *= row[j];
     }
-    double sum = 0;
-    for (std::size_t j = 0; j < nodes; ++j) sum += t[j];
+    // four running parts (node j in part j mod 4) added in pairs: their
+    // additions do not wait on one another
+    double part[4] = {0, 0, 0, 0};
+    std::size_t j = 0;
+    for (; j + 4 <= nodes; j += 4)
+        for (std::size_t l = 0; l < 4; ++l) part[l] += t[j + l];
+    for (; j < nodes; ++j) part[j % 4] += t[j];
+    return (part[0] + part[1]) + (part[2] + part[3]);
+}
+
+double Tables::log_probability(std::size_t c) const {
+    const std::size_t channels = model_.size();
+    const std::size_t nodes = values_.size();
+    if (nodes == 1) {
+        double sum = 0;
+        for (std::size_t i = 0; i < channels; ++i) sum += values_[0][i][space_.at[i][c]];
+        return sum;
+    }
+    double log_top = log_weight_top_;
+    for (std::size_t i = 0; i < channels; ++i) log_top += top_[i][space_.at[i][c]];
+    if (!std::isfinite(log_top)) return log_probability_by_logs(c);
+    const double sum = node_sum(c);
     if (!(sum >= 1e-280)) return log_probability_by_logs(c);
     return log_top + std::log(sum);
+}
+
+double Tables::probability(std::size_t c) const {
+    const std::size_t channels = model_.size();
+    if (values_.size() == 1) return std::exp(log_probability(c));
+    double top = weight_top_value_;
+    for (std::size_t i = 0; i < channels; ++i) top *= top_value_[i][space_.at[i][c]];
+    if (!(top >= 1e-280)) return std::exp(log_probability(c));
+    const double sum = node_sum(c);
+    if (!(sum >= 1e-280) || !(top * sum >= 1e-280)) return std::exp(log_probability(c));
+    return top * sum;
+}
+
+double Tables::probability(std::size_t c, double sum) const {
+    const std::size_t channels = model_.size();
+    if (values_.size() == 1) return std::exp(log_probability(c));
+    double top = weight_top_value_;
+    for (std::size_t i = 0; i < channels; ++i) top *= top_value_[i][space_.at[i][c]];
+    if (!(top >= 1e-280) || !(sum >= 1e-280) || !(top * sum >= 1e-280)) return std::exp(log_probability(c));
+    return top * sum;
+}
+
+void Tables::box_sums(std::vector<double>& sums, const BetweenSteps& between) const {
+    const std::size_t channels = model_.size();
+    const std::size_t nodes = values_.size();
+    // the products of the weights and the first channels' rows, in the
+    // order node_sum takes them
+    std::vector<double> prefix(weight_), next;
+    std::size_t count = 1;
+    for (std::size_t i = 0; i + 1 < channels; ++i) {
+        const std::size_t width = space_.width[i];
+        if (between) between();
+        next.resize(count * width * nodes);
+        for (std::size_t k = 0; k < width; ++k) {
+            if (between) between();
+            const double* row = scaled_[i].data() + k * nodes;
+            for (std::size_t p = 0; p < count; ++p) {
+                const double* from = prefix.data() + p * nodes;
+                double* to = next.data() + (p + count * k) * nodes;
+                for (std::size_t j = 0; j < nodes; ++j) to[j] = from[j] * row[j];
+            }
+        }
+        prefix.swap(next);
+        count *= width;
+    }
+    const std::size_t last = channels - 1, width = space_.width[last];
+    sums.resize(count * width);
+    for (std::size_t k = 0; k < width; ++k) {
+        if (between) between();
+        sums_by_last_row(prefix.data(), scaled_[last].data() + k * nodes, count, nodes, sums.data() + count * k);
+    }
 }
 
 double Tables::log_probability_by_logs(std::size_t c) const {
@@ -311,10 +402,11 @@ double Tables::log_probability_by_logs(std::size_t c) const {
     return log_sum_exp(t, values_.size());
 }
 
-Top top_between(const std::function<double(double)>& log_p, double lo, double hi) {
+Top top_between(const std::function<double(double)>& log_p, double lo, double hi, bool ends_known) {
     const auto minus = [&](double mu) { return -log_p(mu); };
     const auto found = boost::math::tools::brent_find_minima(minus, lo, hi, 40);
     Top top{found.first, -found.second};
+    if (ends_known) return top;
     // the search never lands on an end exactly: a top at one is taken there
     for (const double end : {lo, hi}) {
         const double v = log_p(end);
@@ -479,15 +571,26 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
         for (std::size_t i = 0; i < channels; ++i) space.at[i].push_back(static_cast<std::uint16_t>(k[i]));
     });
     // likeliest first: the sums stop once they reach cl
+    // (a million cells take a tenth of a second to sort: the hook is
+    // called from the comparisons)
     std::vector<std::size_t> order(most.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return most[x] > most[y]; });
+    std::size_t compared = 0;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        if ((++compared & 0xfffff) == 0 && between) between();
+        return most[x] > most[y];
+    });
     for (auto& at : space.at) {
+        if (between) between();
         const auto copy = at;
         for (std::size_t c = 0; c < order.size(); ++c) at[c] = copy[order[c]];
     }
+    if (between) between();
     space.rest.assign(order.size() + 1, 0.0);
-    for (std::size_t c = order.size(); c-- > 0;) space.rest[c] = space.rest[c + 1] + std::exp(most[order[c]]);
+    for (std::size_t c = order.size(); c-- > 0;) {
+        if ((c & 0xfffff) == 0 && between) between();
+        space.rest[c] = space.rest[c + 1] + std::exp(most[order[c]]);
+    }
     if (!best_means) return space;
 
     // Each cell's largest ln P over the set, and from the values around
@@ -496,17 +599,74 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
     const std::size_t cells = space.cells();
     const std::size_t points = mus.size();
     std::vector<double> values(points);
-    space.rough.assign(cells, minus_infinity);
-    space.upper.assign(cells, minus_infinity);
-    space.exact.assign(cells, std::numeric_limits<double>::quiet_NaN());
-    space.lo.assign(cells, 0.0);
-    space.hi.assign(cells, 0.0);
+    // (each of these some 10 MB for a million cells: the hook between)
+    for (auto* per_cell : {&space.rough, &space.upper, &space.exact, &space.lo, &space.hi}) {
+        if (between) between();
+        per_cell->assign(cells, 0.0);
+    }
+    std::fill(space.rough.begin(), space.rough.end(), minus_infinity);
+    std::fill(space.upper.begin(), space.upper.end(), minus_infinity);
+    std::fill(space.exact.begin(), space.exact.end(), std::numeric_limits<double>::quiet_NaN());
+    if (between) between();
+    // Each cell's largest is found among plain numbers, every cell through
+    // one table at a time (a table is read from the cache, not from
+    // memory, a cell after another); a logarithm is taken only where the
+    // bounds below look, or everywhere where even the largest is too small
+    // to keep its digits.
+    // (Without a shared factor a cell's ln P is a sum of its channels'
+    // terms, no logarithm taken: there the largest is found among them.)
+    const bool by_logs = nodes.size() == 1;
+    std::vector<double> most_value(cells, by_logs ? minus_infinity : -1.0);
+    if (between) between();
+    std::vector<std::size_t> most_at(cells, 0);
+    {
+        // where the cells fill most of the box (and the first channels'
+        // products are not too many to keep), every table's sums for the
+        // whole box at once
+        double first_channels = 1;
+        for (std::size_t i = 0; i + 1 < channels; ++i) first_channels *= static_cast<double>(space.width[i]);
+        const bool by_box = !by_logs && box <= 2.0 * static_cast<double>(cells) &&
+                            first_channels * static_cast<double>(nodes.size()) <= 4e6;
+        std::vector<std::size_t> box_index;
+        if (by_box) {
+            if (between) between();
+            box_index.assign(cells, 0);
+            std::size_t stride = 1;
+            for (std::size_t i = 0; i < channels; ++i) {
+                if (between) between();
+                for (std::size_t c = 0; c < cells; ++c) box_index[c] += space.at[i][c] * stride;
+                stride *= space.width[i];
+            }
+        }
+        std::vector<double> sums;
+        for (std::size_t g = 0; g < points; ++g) {
+            if (between) between();
+            const bool whole_box = by_box && tables[g].nodes() > 1;
+            if (whole_box) tables[g].box_sums(sums, between);
+            for (std::size_t c = 0; c < cells; ++c) {
+                if ((c & 0x3fff) == 0x3fff && between) between();
+                const double v = by_logs     ? tables[g].log_probability(c)
+                                 : whole_box ? tables[g].probability(c, sums[box_index[c]])
+                                             : tables[g].probability(c);
+                if (v > most_value[c]) {
+                    most_value[c] = v;
+                    most_at[c] = g;
+                }
+            }
+        }
+    }
     for (std::size_t c = 0; c < cells; ++c) {
         if ((c & 0xff) == 0 && between) between();
-        std::size_t best = 0;
-        for (std::size_t g = 0; g < points; ++g) {
-            values[g] = tables[g].log_probability(c);
-            if (values[g] > values[best]) best = g;
+        std::size_t best = most_at[c];
+        if (by_logs || most_value[c] >= 1e-280) {
+            for (std::size_t g = best >= 2 ? best - 2 : 0; g < points && g <= best + 2; ++g)
+                values[g] = tables[g].log_probability(c);
+        } else {
+            best = 0;
+            for (std::size_t g = 0; g < points; ++g) {
+                values[g] = tables[g].log_probability(c);
+                if (values[g] > values[best]) best = g;
+            }
         }
         const double y = values[best];
         space.rough[c] = y;
@@ -564,11 +724,16 @@ double exact_top(const UncertainModel& model, UncertainSpace& space, std::size_t
     };
     double lo = space.lo[c], hi = space.hi[c];
     // a top past the set's last mu: the bracket grows until ln P falls
-    for (int grow = 0; grow < 60 && log_p(hi) >= space.rough[c]; ++grow) {
+    int grow = 0;
+    for (; grow < 60 && log_p(hi) >= space.rough[c]; ++grow) {
         lo = 0.5 * hi;
         hi *= 2;
     }
-    const Top top = top_between(log_p, lo, hi);
+    // A bracket not grown has for ends the set's mu on either side of the
+    // cell's largest there (or that largest's own, at 0), each value at
+    // most `rough`, which the answer takes the larger of: they are not
+    // asked for again.
+    const Top top = top_between(log_p, lo, hi, grow == 0);
     space.exact[c] = std::max(top.log_p, space.rough[c]);
     return space.exact[c];
 }

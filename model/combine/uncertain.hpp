@@ -107,6 +107,17 @@ public:
     double mu() const { return mu_; }
     // ln P(cell | mu)
     double log_probability(std::size_t c) const;
+    // P(cell | mu) as a plain number, no logarithm taken (where it would
+    // fall below 1e-280, e^ln P)
+    double probability(std::size_t c) const;
+    // The node sums of every count vector of the box at once (channel 0's
+    // count varying fastest), each the same number, digit for digit, as
+    // the cell's own: where the cells fill most of the box, a product over
+    // the first channels is shared by every count of the last. And P of
+    // cell c from its sum so found. `between` is called before each
+    // count's row of sums.
+    void box_sums(std::vector<double>& sums, const BetweenSteps& between = {}) const;
+    double probability(std::size_t c, double sum) const;
     // ln q_i at node j and the count first_i + k, and how many nodes
     // (one at mu = 0, where the shared factor does not show)
     double term(std::size_t j, std::size_t i, std::size_t k) const { return values_[j][i][k]; }
@@ -125,6 +136,11 @@ private:
     std::vector<std::vector<double>> top_, scaled_;
     std::vector<double> weight_;
     double log_weight_top_ = 0;
+    // e^top, each channel's and the weights', for the plain numbers
+    std::vector<std::vector<double>> top_value_;
+    double weight_top_value_ = 1;
+    // sum_j omega_j prod_i q_i over the nodes, scaled as above
+    double node_sum(std::size_t c) const;
 };
 
 // The cells that can matter from mu_lo to mu_hi, the observed vector's
@@ -138,10 +154,12 @@ UncertainSpace enumerate_uncertain(const UncertainModel& model, double mu_lo, do
 double exact_top(const UncertainModel& model, UncertainSpace& space, std::size_t c);
 
 // Where ln P(n | mu) is largest over mu >= 0, from a bracket lo < mid < hi
-// with ln P(mid) at least both ends' (hi may be grown); its value.
+// with ln P(mid) at least both ends' (hi may be grown); its value. The
+// search never lands on an end: each is looked at too, unless the caller
+// knows them (`ends_known`: both at most a value it holds already).
 struct Top {
     double mu, log_p;
 };
-Top top_between(const std::function<double(double)>& log_p, double lo, double hi);
+Top top_between(const std::function<double(double)>& log_p, double lo, double hi, bool ends_known = false);
 
 }  // namespace fc::combine

@@ -59,6 +59,61 @@ namespace {
 // What the stretch proofs allow for the quadratures' rounding.
 constexpr double proof_margin = 1e-12;
 
+// The second-order ranking bound. With N a cell's total count,
+// v(s) = ln P(n | s) - N ln s is convex in s > 0, whatever the pdfs: P is
+// an expectation over the nuisances theta of p_theta(s), a product of
+// Poisson terms of means lambda_i = e_i s + b_i, and
+//   (ln P)'' = E'[(ln p)''] + Var'[(ln p)'] >= E'[(ln p)''] >= -N / s^2,
+// E' and Var' under the weights p_theta / P, as
+// (ln p)'' = -sum_i n_i e_i^2 / lambda_i^2 and e_i / lambda_i <= 1 / s.
+// Over a stretch [a, b], with the values at a point o outside it, the
+// line through o and the stretch's nearer end bounds v from below (a
+// convex function lies above the extension of any of its chords outside
+// it), as v(b) does (v never rises); n0's v lies below its chord over
+// [a, b]; and (N - N0) ln s above its chord (N >= N0) or its tangent at b
+// (N < N0). ln P(n) - ln P(n0) is then at least a convex piecewise linear
+// function, least at a, b or its kink, within the square of the
+// stretch's width of the truth, where the first-order bound falls short
+// by a multiple of the width: near an end where a cell's rank crosses
+// n0's slowly, a stretch proven out reaches nearly to it. The values'
+// own rounding (proof_margin each) is carried through the extension.
+class Convex {
+public:
+    Convex(double a, double b, double o)
+        : a_(a), b_(b), o_(o), h_(b - a), ln_a_(std::log(a)), ln_b_(std::log(b)), ln_o_(std::log(o)),
+          right_(o > b) {}
+
+    // The least of ln P(n | s) - ln P(n0 | s) over [a, b] from ln P(n) at
+    // a, b and o, N its total; ln P(n0) at a and b, N0 its.
+    double least_gain(double la, double lb, double lo, double total, double p0a, double p0b, double n0_total) const {
+        if (!(std::isfinite(la) && std::isfinite(lb) && std::isfinite(lo) && std::isfinite(p0a) && std::isfinite(p0b)) ||
+            o_ == a_)
+            return -std::numeric_limits<double>::infinity();
+        const double va = la - total * ln_a_, vb = lb - total * ln_b_, vo = lo - total * ln_o_;
+        const double v0a = p0a - n0_total * ln_a_, v0b = p0b - n0_total * ln_b_;
+        const double e = right_ ? b_ : a_, ve = right_ ? vb : va;
+        const double slope = (ve - vo) / (e - o_);
+        const double d = total - n0_total;
+        const auto bound = [&](double s) {
+            const double v = std::max(vb, ve + (s - e) * slope);
+            const double v0 = v0a + (s - a_) * (v0b - v0a) / h_;
+            const double log_s = d >= 0 ? ln_a_ + (s - a_) * (ln_b_ - ln_a_) / h_ : ln_b_ + (s - b_) / b_;
+            return v - v0 + d * log_s;
+        };
+        double least = std::min(bound(a_), bound(b_));
+        if (slope != 0) {
+            const double kink = e + (vb - ve) / slope;
+            if (kink > a_ && kink < b_) least = std::min(least, bound(kink));
+        }
+        // each value's rounding, the line's two carried out over the stretch
+        return least - proof_margin * (3 + 2 * h_ / std::fabs(e - o_));
+    }
+
+private:
+    double a_, b_, o_, h_, ln_a_, ln_b_, ln_o_;
+    bool right_;
+};
+
 class Membership {
 public:
     Membership(const UncertainModel& model, UncertainSpace& space, const Level& level, const BetweenSteps& between)
@@ -66,14 +121,21 @@ public:
         const auto& n0 = model.observed();
         observed_ = space.cells();
         for (std::size_t c = 0; c < space.cells() && observed_ == space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
             bool same = true;
             for (std::size_t i = 0; i < model.size() && same; ++i) same = space.count(i, c) == n0[i];
             if (same) observed_ = c;
         }
         if (observed_ == space.cells()) throw std::logic_error("the observed counts are not among the cells");
         n0_top_ = exact_top(model_, space_, observed_);
+        rough_value_.resize(space.cells());
+        for (std::size_t c = 0; c < space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
+            rough_value_[c] = space.rough[c] > -700 ? std::exp(space.rough[c]) : 0.0;
+        }
         totals_.resize(space.cells());
         for (std::size_t c = 0; c < space.cells(); ++c) {
+            if ((c & 0xfffff) == 0xfffff && between_) between_();
             Count total = 0;
             for (std::size_t i = 0; i < model.size(); ++i) total += space.count(i, c);
             totals_[c] = static_cast<double>(total);
@@ -87,31 +149,69 @@ public:
         return exact_top(model_, space_, c);
     }
 
+    // A cell whose rank against n0 hangs on where in its band its top lies
+    // waits: its top is solved (a search of its own) only where the cells
+    // decided leave the answer open.
+    struct Waiting {
+        std::size_t cell;
+        double gain, least, at_a, at_b;
+    };
+    bool solved(std::size_t c) const { return !std::isnan(space_.exact[c]); }
+
+    // A cell is not above n0 where ln P - rough <= t: where P falls below
+    // e^rough e^t by more than the plain numbers' rounding, that is known
+    // without a logarithm. (Where e^rough would lose its digits below the
+    // smallest normal double, 0: never.)
+    static double below_exp(double t) { return std::exp(t) * (1 - 1e-9); }
+
     bool operator()(double mu) {
         if (between_) between_();
         Point& p = point(mu);
         const double log_r0 = p.log_p(observed_) - n0_top_;
         const double threshold = log_r0 + tie_rounding;
-        double above = 0;
+        const double passed = below_exp(threshold);
+        double above = 0, open = 0;
+        waiting_.clear();
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xfff) == 0xfff && between_) between_();
+            const double q = p.p(c);
+            if (q < rough_value_[c] * passed) continue;
             const double lp = p.log_p(c);
             if (!(lp - space_.rough[c] > threshold)) continue;
-            if (!(lp - space_.upper[c] > threshold) && !(lp - top(c) > threshold)) continue;
-            above += std::exp(lp);
+            if (!(lp - space_.upper[c] > threshold)) {
+                if (!solved(c)) {
+                    waiting_.push_back({c, lp, 0, q, 0});
+                    open += q;
+                    continue;
+                }
+                if (!(lp - top(c) > threshold)) continue;
+            }
+            above += q;
+            if (above >= level_.cl) return false;
+        }
+        // the waiting cells, likeliest first, until the answer is known
+        for (const Waiting& w : waiting_) {
+            // (decided only with room to spare for the sums' rounding)
+            if (above + open * (1 + 1e-9) < level_.cl) return true;
+            open -= w.at_a;
+            if (!(w.gain - top(w.cell) > threshold)) continue;
+            above += w.at_a;
             if (above >= level_.cl) return false;
         }
         return above < level_.cl;
     }
 
     // Whether n0 is proven out of the acceptance set of every mu in
-    // [a, b], 0 <= a <= b.
-    bool out_all_over(double a, double b) {
+    // [a, b], 0 <= a <= b. `outer`, a mu outside the stretch whose values
+    // are still kept (NaN: none), sharpens the ranking bound.
+    bool out_all_over(double a, double b, double outer = std::numeric_limits<double>::quiet_NaN()) {
         if (a == b) return !(*this)(a);
         if (between_) between_();
         Point& pa = point(a);
         Point& pb = point(b);
+        Point* po = a > 0 && (outer < a || outer > b) ? kept(outer) : nullptr;
+        const Convex convex(a, b, po ? outer : a);
         const double h = b - a;
         const double log_ratio = a > 0 ? std::log(b / a) : std::numeric_limits<double>::infinity();
         const double n0_total = totals_[observed_];
@@ -122,6 +222,7 @@ public:
         const double threshold = tie_rounding + proof_margin - n0_top_;
         // a cell not above n0 at either end is not above all over
         const double below_a = p0a + threshold, below_b = p0b + threshold;
+        const double passed_a = below_exp(below_a), passed_b = below_exp(below_b);
         const double enough = level_.cl * (1 + proof_margin);
         const double bend = a > 0 ? h * h * yield_ / (4 * a) : std::numeric_limits<double>::infinity();
         // (a / b)^N by N, as asked for
@@ -133,9 +234,15 @@ public:
         };
         double each_least = 0, sum_a = 0, sum_b = 0;
         double seen_a = pa.p(observed_), seen_b = pb.p(observed_);
-        const auto bound = [&] {
-            return std::max({each_least, 0.5 * (sum_a + sum_b) - yield_ * h, std::min(sum_a, sum_b) - bend});
+        const auto bound_of = [&](double least, double at_a, double at_b) {
+            return std::max({least, 0.5 * (at_a + at_b) - yield_ * h, std::min(at_a, at_b) - bend});
         };
+        const auto bound = [&] { return bound_of(each_least, sum_a, sum_b); };
+        // with the waiting cells as if all of them were above: the most
+        // their tops can make of the bound (it grows with every cell)
+        double open_least = 0, open_a = 0, open_b = 0;
+        const auto most = [&] { return bound_of(each_least + open_least, sum_a + open_a, sum_b + open_b); };
+        waiting_.clear();
         for (std::size_t c = 0; c < space_.cells(); ++c) {
             if (c == observed_) continue;
             if ((c & 0xff) == 0xff) {
@@ -145,12 +252,13 @@ public:
                 // What they hold is at most their bounds' sum, and at most
                 // what the cells seen leave of 1 (less what was pruned).
                 const double left = std::min(space_.rest[c], std::max(1 - seen_a, 1 - seen_b) + 1e-9);
-                if (bound() + left < enough) return false;
+                if (most() + left < enough) return false;
             }
-            const double la = pa.log_p(c), lb = pb.log_p(c);
             const double qa = pa.p(c), qb = pb.p(c);
             seen_a += qa;
             seen_b += qb;
+            if (qa < rough_value_[c] * passed_a || qb < rough_value_[c] * passed_b) continue;
+            const double la = pa.log_p(c), lb = pb.log_p(c);
             if (!(la - space_.rough[c] > below_a)) continue;
             if (!(lb - space_.rough[c] > below_b)) continue;
             const double total = totals_[c];
@@ -161,13 +269,35 @@ public:
             // end of the power; or the cell's least against n0's most
             double gain = a > 0 ? lb - p0a - std::max(total, n0_total) * log_ratio
                                 : -std::numeric_limits<double>::infinity();
+            if (po && !(gain - space_.upper[c] > threshold))
+                gain = std::max(gain, convex.least_gain(la, lb, po->log_p(c), total, p0a, p0b, n0_total));
             if (!(gain - space_.upper[c] > threshold) && least > 0) gain = std::max(gain, std::log(least) - n0_most);
             if (!(gain - space_.rough[c] > threshold)) continue;
-            if (!(gain - space_.upper[c] > threshold) && !(gain - top(c) > threshold)) continue;
+            if (!(gain - space_.upper[c] > threshold)) {
+                if (!solved(c)) {
+                    waiting_.push_back({c, gain, least, qa, qb});
+                    open_least += least;
+                    open_a += qa;
+                    open_b += qb;
+                    continue;
+                }
+                if (!(gain - top(c) > threshold)) continue;
+            }
             each_least += least;
             sum_a += qa;
             sum_b += qb;
             if (bound() >= enough) return true;
+        }
+        for (const Waiting& w : waiting_) {
+            if (bound() >= enough) return true;
+            if (!(most() >= enough)) return false;
+            open_least -= w.least;
+            open_a -= w.at_a;
+            open_b -= w.at_b;
+            if (!(w.gain - top(w.cell) > threshold)) continue;
+            each_least += w.least;
+            sum_a += w.at_a;
+            sum_b += w.at_b;
         }
         return bound() >= enough;
     }
@@ -175,32 +305,70 @@ public:
 private:
     // The tables at one mu and each cell's ln P there, filled when asked
     // (a value is current where its stamp is the point's).
+    // P as a plain number and ln P are filled apart: most cells are
+    // passed over on P alone.
     struct Point {
-        Point(const UncertainModel& model, const UncertainSpace& space)
-            : tables(model, space), values(space.cells()), linear(space.cells()), stamps(space.cells(), 0) {}
+        // The values are written before they are read (a cell's stamps say
+        // which are), so they are left uninitialised: for a million cells
+        // each array is some 8 MB, whose zeroing cost more than a point's
+        // tables. The hook is called between the arrays.
+        Point(const UncertainModel& model, const UncertainSpace& space, const BetweenSteps& between)
+            : tables(model, space), cells(space.cells()) {
+            if (between) between();
+            values = std::make_unique_for_overwrite<double[]>(cells);
+            linear = std::make_unique_for_overwrite<double[]>(cells);
+            if (between) between();
+            log_stamps.assign(cells, 0);
+            if (between) between();
+            stamps.assign(cells, 0);
+        }
         void at(double mu, const BetweenSteps& between) {
             tables.at(mu, between);
-            ++stamp;
+            // (a stamp wrapping round to 0 would pass for a current one)
+            if (++stamp == 0) {
+                std::fill(log_stamps.begin(), log_stamps.end(), 0);
+                std::fill(stamps.begin(), stamps.end(), 0);
+                stamp = 1;
+            }
         }
         double log_p(std::size_t c) {
-            if (stamps[c] != stamp) {
+            if (log_stamps[c] != stamp) {
                 values[c] = tables.log_probability(c);
-                linear[c] = std::exp(values[c]);
-                stamps[c] = stamp;
+                log_stamps[c] = stamp;
             }
             return values[c];
         }
-        // P, once ln P is
-        double p(std::size_t c) const { return linear[c]; }
+        double p(std::size_t c) {
+            if (stamps[c] != stamp) {
+                linear[c] = tables.probability(c);
+                stamps[c] = stamp;
+            }
+            return linear[c];
+        }
         Tables tables;
-        std::vector<double> values, linear;
-        std::vector<std::uint64_t> stamps;
-        std::uint64_t stamp = 0;
+        std::size_t cells;
+        std::unique_ptr<double[]> values, linear;
+        std::vector<std::uint32_t> log_stamps, stamps;
+        std::uint32_t stamp = 0;
     };
+
+    // The point at mu if it is still kept, else none (nothing computed);
+    // kept as the latest, so that the stretches tried after a failed one,
+    // each a new point, push out the failed points and not this.
+    Point* kept(double mu) {
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            if (points_[k]->stamp == 0 || points_[k]->tables.mu() != mu) continue;
+            std::rotate(points_.begin() + static_cast<std::ptrdiff_t>(k),
+                        points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
+            return points_.back().get();
+        }
+        return nullptr;
+    }
 
     // The last few points asked for are kept, the latest last: a stretch
     // shares its ends with the one before it and the membership tests
-    // between (so the one asked for just before is never the one reused).
+    // between (so the one asked for just before is never the one reused),
+    // and the stretch before it lends its far end to the ranking bound.
     Point& point(double mu) {
         for (std::size_t k = 0; k < points_.size(); ++k) {
             if (points_[k]->stamp == 0 || points_[k]->tables.mu() != mu) continue;
@@ -208,8 +376,8 @@ private:
                         points_.begin() + static_cast<std::ptrdiff_t>(k) + 1, points_.end());
             return *points_.back();
         }
-        if (points_.size() < 3) {
-            points_.push_back(std::make_unique<Point>(model_, space_));
+        if (points_.size() < 4) {
+            points_.push_back(std::make_unique<Point>(model_, space_, between_));
         } else {
             std::rotate(points_.begin(), points_.begin() + 1, points_.end());
         }
@@ -224,6 +392,8 @@ private:
     double yield_;
     std::vector<double> totals_;
     std::vector<double> shrinks_;
+    std::vector<Waiting> waiting_;
+    std::vector<double> rough_value_;  // e^rough, per cell
     std::vector<std::unique_ptr<Point>> points_;
     std::size_t observed_ = std::numeric_limits<std::size_t>::max();
     double n0_top_ = 0;
@@ -234,13 +404,16 @@ private:
 double entry_from(Membership& membership, double out, double member, const BetweenSteps& between) {
     const bool rising = member > out;
     double at = out, step = std::fabs(member - out) / 8;
+    // the far end of the last stretch passed, whose values sharpen the next
+    double behind = std::numeric_limits<double>::quiet_NaN();
     // a step that has just failed is tried again at half before doubling:
     // near an end the stretch that passes changes slowly
     bool failed = false;
     for (;;) {
         if (between) between();
         const double next = rising ? std::min(member, at + step) : std::max(member, at - step);
-        if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next))) {
+        if (next != member && membership.out_all_over(std::min(at, next), std::max(at, next), behind)) {
+            behind = at;
             at = next;
             if (!failed) step *= 2;
             failed = false;

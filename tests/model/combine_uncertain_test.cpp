@@ -264,3 +264,75 @@ TEST(CombineUncertain, TablesKeepTheDigitsOfFarCells) {
     EXPECT_LT(depth(1), std::log(1e-280)) << depth(1);
     EXPECT_LT(tables_against_each_vector(model, space, {0, 1, 2}, mu), 1e-13);
 }
+
+// The sums of the whole box at once are each cell's own, digit for digit:
+// the box's index of a cell built here from its counts, channel 0's
+// varying fastest.
+TEST(CombineUncertain, BoxSumsAreEachCellsOwn) {
+    for (const auto pdf : {NuisancePdf::gauss, NuisancePdf::lognormal}) {
+        const std::vector<Channel> channels{{3, 2, 1, 0.4, 0.1}, {1, 0.5, 2, 0.1, 0.3}, {4, 1, 0.5, 0, 0.2}};
+        fc::combine::UncertainModel model(channels, {pdf, 0.1});
+        model.settle_nodes({model.observed()}, {1.0, 4.0});
+        const auto space = fc::combine::enumerate_uncertain(model, 0.0, 6.0, 1e-12, false, {});
+        ASSERT_GT(model.nodes().size(), 1u);
+        for (const double mu : {0.4, 2.5, 6.0}) {
+            fc::combine::Tables tables(model, space);
+            tables.at(mu);
+            std::vector<double> sums;
+            tables.box_sums(sums);
+            std::size_t box = 1;
+            for (const std::size_t w : space.width) box *= w;
+            ASSERT_EQ(sums.size(), box);
+            std::size_t differ = 0;
+            for (std::size_t c = 0; c < space.cells(); ++c) {
+                std::size_t index = 0;
+                for (std::size_t i = channels.size(); i-- > 0;) index = index * space.width[i] + space.at[i][c];
+                if (tables.probability(c, sums[index]) != tables.probability(c)) ++differ;
+            }
+            EXPECT_EQ(differ, 0u) << "mu = " << mu;
+        }
+    }
+}
+
+// What the ranking bound over a stretch stands on: ln P(n | s) - N ln s,
+// N the cell's total count, is convex in s whatever the pdfs, here with
+// the quadratures as computed. Second differences on an even grid of s,
+// against each value's rounding; and ln P itself, for the same cells, is
+// not convex everywhere (so the check sees what it looks for).
+TEST(CombineUncertain, LogProbabilityLessNLogSIsConvex) {
+    struct Case {
+        std::vector<Channel> channels;
+        CombinedSpread spread;
+    };
+    const std::vector<Case> cases{
+        {{{2, 0.5, 1, 0.1, 0.1}, {3, 3, 1, 0.6, 0.1}}, {NuisancePdf::gauss, 0.05}},
+        {{{2, 0.5, 1, 0.1, 0.1}, {3, 3, 1, 0.6, 0.1}}, {NuisancePdf::lognormal, 0.3}},
+        {{{1, 0.5, 1, 0, 0.7}, {0, 1, 1, 0.3, 0}}, {NuisancePdf::gauss, 0.5}},
+        {{{6, 1, 2, 0.5, 0}, {1, 0, 1, 0, 0.3}, {9, 4, 1}}, {NuisancePdf::gauss, 0.2}},
+    };
+    const std::vector<std::vector<std::int64_t>> vectors{{0, 0}, {2, 3}, {7, 1}, {0, 12}};
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        fc::combine::UncertainModel model(cases[k].channels, cases[k].spread);
+        model.settle_nodes({model.observed()}, {1.0, 4.0});
+        double most_bent_down = 0, ln_p_bent_down = 0;
+        for (auto n : vectors) {
+            n.resize(cases[k].channels.size(), 1);
+            double total = 0;
+            for (const auto x : n) total += static_cast<double>(x);
+            const auto v = [&](double s) {
+                return model.log_probability([&](std::size_t i) { return n[i]; }, s) - total * std::log(s);
+            };
+            const double h = 0.02;
+            for (double s = h; s < 12; s += h) {
+                const double second = v(s - 0.5 * h) + v(s + 0.5 * h) - 2 * v(s);
+                const double scale = 1e-12 * (1 + std::fabs(v(s)));
+                most_bent_down = std::min(most_bent_down, second / scale);
+                const double ln_p = second + total * (std::log(s - 0.5 * h) + std::log(s + 0.5 * h) - 2 * std::log(s));
+                ln_p_bent_down = std::min(ln_p_bent_down, ln_p);
+            }
+        }
+        EXPECT_GE(most_bent_down, -8.0) << "case " << k;
+        std::printf("case %zu: least second difference %.3g of rounding, of ln P %.3g\n", k, most_bent_down, ln_p_bent_down);
+        EXPECT_LT(ln_p_bent_down, -1e-6) << "case " << k;
+    }
+}
