@@ -19,7 +19,7 @@ cmake --build "$root/build-san" -j2
 # numbers, which the Release pass checks; under the sanitizers they would
 # pass their time limits, and the model code they run is run there by the
 # other tests.
-slow_plain_checks='Sideband\.(FeldmanCousinsIntervalMatchesAPlainBelt|ClsAndBayesMatchThePlainTails)|NuisanceCoverage\.BothUncertainMatchAPlainRuleOverBothEstimates'
+slow_plain_checks='Sideband\.(FeldmanCousinsIntervalMatchesAPlainBelt|ClsAndBayesMatchThePlainTails)'
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=1:handle_sigfpe=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j2 -E "$slow_plain_checks")
 
