@@ -370,29 +370,32 @@ double NuisanceCoverage::at_efficiency(double estimate, double asked) const {
 
 // The efficiency's estimate is integrated over its normal score z (e' =
 // e + sigma z for the truncated Gaussian, ln e' = m + s z for the
-// log-normal), from the score below which lies 1e-5 of its probability
-// to the one above which does; each 1e-5 beyond takes the part at the
-// nearest node read (below that quantile an estimate may lie near 0,
-// where its relative spread runs to thousands and one interval to
-// seconds). In the probability u the part an estimate gives is not
+// log-normal). In the probability u the part an estimate gives is not
 // smooth at the ends, as dz/du grows without bound there: it fell from
 // 0.886 to 0.775 between u = 0.004 and 1e-5 (b = 1.8 +- 0.5, eff = 0.42
-// +- 0.06 at mu = 5) and each rule took ever more nodes toward it. In z
+// +- 0.06 at mu = 5), and a rule in u took ever more nodes toward them,
+// at small estimates where one interval costs ten times the usual. In z
 // it is smooth wherever the background's spread smears the jumps of the
-// ends across the efficiency's estimates, and a 15-point Gauss-Kronrod
-// rule over the whole range is good to about 1e-6 with 15 nodes (an
-// adaptive Simpson rule in u took 97 at b = 0.5 +- 0.2, eff = 1 +- 0.05,
-// mu = 1), every node reading every count's ends across the background's
-// estimates. Each panel's part is its mean over the estimates there, the
-// rule's sum of part times density over its sum of density, times the
-// panel's probability from the distribution function: the rule's error
-// on the density's bell cancels in the ratio. A panel whose 7-point Gauss
-// mean differs from the 15-point one by more than 1e-4 is halved, twice
-// at most; past that the part may jump, as where the background's spread
-// is small (b = 1 +- 1e-300, eff = 1 +- 0.1 at mu = 3: even panels of
-// 1/32 in u left 3.3e-4 against the efficiency's exact integral), and an
-// adaptive Simpson rule in u halves on about each jump, two nodes a
-// halving where the Gauss-Kronrod rule would take thirty.
+// ends across the efficiency's estimates: a 15-point Gauss-Kronrod rule
+// over the middle is good to about 1e-6 with 15 nodes (an adaptive
+// Simpson rule in u took 97 at b = 0.5 +- 0.2, eff = 1 +- 0.05, mu = 1).
+//  - The middle, from the 1e-3 quantile to the 1 - 1e-3 one: each
+//    panel's part is its mean over the estimates there (the rule's sum of
+//    part times density over its sum of density, so that the rule's error
+//    on the density's bell cancels) times the panel's probability from
+//    the distribution function. A panel whose Gauss mean departs from its
+//    Kronrod mean by more than 5e-5 of coverage is halved, twice at most;
+//    one holding under 5 % of the probability takes the 7-point rule, its
+//    nodes lying at small or large estimates, where they are dearest.
+//  - Past two halvings the part may jump, as where the background's
+//    spread is small (b = 1 +- 1e-300, eff = 1 +- 0.1 at mu = 3: even
+//    panels of 1/32 in u left 3.3e-4 against the efficiency's exact
+//    integral): an adaptive Simpson rule in u halves on about each jump,
+//    two nodes a halving where a Gauss-Kronrod rule would take thirty.
+//  - The fringes from 1e-5 to 1e-3 take two Gauss points each; the last
+//    1e-5 each side the part at the nearest node (below that quantile an
+//    estimate may lie near 0, where its relative spread runs to thousands
+//    and one interval to seconds).
 double NuisanceCoverage::over_efficiencies(double asked) const {
     constexpr double tail = 1e-5, fringe = 1e-3;
     const Estimate& e = profiles_->efficiency;
