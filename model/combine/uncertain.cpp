@@ -268,7 +268,8 @@ void Tables::at(double mu, const BetweenSteps& between) {
 // at once), the sum of logarithms.
 namespace {
 
-// sums[p] = sum_j prefix[p][j] row[j] in node_sum's order: four running
+// sums[p] = sum_j prefix[p][j] row[j], for the box and for each cell's
+// own node sum alike, so that the two agree to the digit: four running
 // parts, node j in part j mod 4, added in pairs. x86-64's baseline has
 // 2-wide vectors, AVX2 doubles that where the processor has it; without
 // fused multiply-adds (-ffp-contract=off) both round every operation
@@ -302,18 +303,15 @@ double Tables::node_sum(std::size_t c) const {
         t = t_heap.data();
     }
     std::copy(weight_.begin(), weight_.end(), t);
-    for (std::size_t i = 0; i < channels; ++i) {
+    for (std::size_t i = 0; i + 1 < channels; ++i) {
         const double* row = scaled_[i].data() + space_.at[i][c] * nodes;
         for (std::size_t j = 0; j < nodes; ++j) t[j] *= row[j];
     }
-    // four running parts (node j in part j mod 4) added in pairs: their
-    // additions do not wait on one another
-    double part[4] = {0, 0, 0, 0};
-    std::size_t j = 0;
-    for (; j + 4 <= nodes; j += 4)
-        for (std::size_t l = 0; l < 4; ++l) part[l] += t[j + l];
-    for (; j < nodes; ++j) part[j % 4] += t[j];
-    return (part[0] + part[1]) + (part[2] + part[3]);
+    // the last channel's row and the sum in the box's order
+    const std::size_t last = channels - 1;
+    double sum = 0;
+    sums_by_last_row(t, scaled_[last].data() + space_.at[last][c] * nodes, 1, nodes, &sum);
+    return sum;
 }
 
 double Tables::log_probability(std::size_t c) const {
@@ -333,14 +331,8 @@ double Tables::log_probability(std::size_t c) const {
 }
 
 double Tables::probability(std::size_t c) const {
-    const std::size_t channels = model_.size();
     if (values_.size() == 1) return std::exp(log_probability(c));
-    double top = weight_top_value_;
-    for (std::size_t i = 0; i < channels; ++i) top *= top_value_[i][space_.at[i][c]];
-    if (!(top >= 1e-280)) return std::exp(log_probability(c));
-    const double sum = node_sum(c);
-    if (!(sum >= 1e-280) || !(top * sum >= 1e-280)) return std::exp(log_probability(c));
-    return top * sum;
+    return probability(c, node_sum(c));
 }
 
 double Tables::probability(std::size_t c, double sum) const {
