@@ -49,6 +49,24 @@ TEST(FcpoissonNuisance, IntervalsAreTheModelsWithTheirEstimatesAndFix) {
     EXPECT_EQ(fields(lines[2])[9], "gauss");
 }
 
+// The coverage with both estimates drawn about the truth, through the
+// tool: the model's double, and near the plain 64 x 64 midpoint rule over
+// both estimates (0.9406890, itself good to about 1e-5), for both mu of a
+// list, the second meeting the first's nodes.
+TEST(FcpoissonNuisance, CoverageWithBothEstimatesUncertainIsTheModels) {
+    const Outcome r = run_fcpoisson(
+        {"--coverage", "--cl", "90", "--format", "csv", "--b-sigma", "0.2", "--eff-sigma", "0.05", "--mu", "1,0.5", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "b,b_sigma,eff,eff_sigma,cl,mu,coverage,fix,nuisance,ordering");
+    const fc::Nuisance u = estimates(0.5, 0.2, 1, 0.05);
+    EXPECT_EQ(number(fields(lines[1])[6]), fc::poisson_coverage(1.0, u, ninety));
+    EXPECT_NEAR(number(fields(lines[1])[6]), 0.9406890, 5e-5);
+    EXPECT_EQ(number(fields(lines[2])[6]), fc::poisson_coverage(0.5, u, ninety));
+    EXPECT_GE(number(fields(lines[2])[6]), 0.9);
+}
+
 // CLs and Bayes take the estimates as Feldman-Cousins does, side by side,
 // and so do the expected limits.
 TEST(FcpoissonNuisance, OtherMethodsAndExpectedLimitsAreTheModels) {
