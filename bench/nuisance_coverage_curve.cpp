@@ -2,7 +2,7 @@
 // at 90 %: with the uncertainty (the estimate drawn about the truth) at
 // the means given, or, with `known`, today's known-efficiency coverage on
 // a grid of 0.005. Writes "mu,coverage" lines for docs/nuisance_coverage.gp;
-// a command, run by hand (the uncertain curve takes about a minute).
+// a command, run by hand (the uncertain curve takes some seconds).
 
 #include "model/poisson/poisson.hpp"
 #include "model/nuisance/nuisance.hpp"

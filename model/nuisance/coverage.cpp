@@ -327,7 +327,7 @@ NuisanceCoverage::NuisanceCoverage(NuisanceCoverage&&) noexcept = default;
 // estimates uncertain, where every count is read at every efficiency
 // node, those below 1e-7: together about 1e-6 at most). Each count
 // asks for its intervals across the estimates, and past a mean count of
-// 50 they take minutes (eff = 1 +- 0.2 at mu = 50, 70 counts: 2.3 min).
+// 50 they take minutes (eff = 1 +- 0.2 at mu = 50, 70 counts: 93 s).
 double NuisanceCoverage::at(double asked) const {
     // a mean count past 50 is refused below, whatever the efficiency
     if (!(asked >= 0 && std::isfinite(asked))) throw std::domain_error("mu is not a finite number >= 0");
